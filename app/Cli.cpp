@@ -1,0 +1,6 @@
+#include "Cli.h"
+namespace vexmoor {
+int runCommand(const QStringList&) {
+    return 0;
+}
+}  // namespace vexmoor
