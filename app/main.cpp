@@ -1,6 +1,15 @@
 #include <QCoreApplication>
+#include <cstring>
+
 #include "Cli.h"
+#include "WindowApp.h"
+
+// `vexmoor COMMAND ...` runs a command without a window; anything else (nothing, a file
+// to open, --help, --version) starts the window.
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    return vexmoor::runCommand(app.arguments().mid(1));
+    if (argc > 1 && vexmoor::isCommandName(argv[1])) {
+        QCoreApplication app(argc, argv);
+        return vexmoor::runCommand(QCoreApplication::arguments().mid(1));
+    }
+    return vexmoor::runWindowApp(argc, argv);
 }
