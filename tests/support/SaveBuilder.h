@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <cstdint>
+#include <stdexcept>
+#include <string_view>
+
+namespace vexmoor::testing {
+
+// Builds synthetic save images: filler, a GAME record and an RPLS section, in any order.
+class SaveBuilder {
+  public:
+    // n filler bytes.
+    SaveBuilder& pad(int n, char byte = '\0') {
+        bytes_.append(n, byte);
+        return *this;
+    }
+
+    // A GAME record of 608 bytes: the tag, the header value at 4, the mark byte at 19
+    // (0x40 when edited), the turn at 64 and the playing time in milliseconds at 604.
+    SaveBuilder& game(std::int32_t turn, std::int32_t playMilliseconds, bool edited = false,
+                      std::int32_t header = 848) {
+        QByteArray record(608, '\0');
+        record.replace(0, 4, "GAME");
+        put(record, 4, header);
+        record[19] = edited ? '\x40' : '\0';
+        put(record, 64, turn);
+        put(record, 604, playMilliseconds);
+        bytes_.append(record);
+        return *this;
+    }
+
+    // An RPLS section: the tag, then one 17-byte record per character of types, its type
+    // byte at offset 11 of the section for the first record and 17 further for each next.
+    SaveBuilder& rpls(std::string_view types) {
+        QByteArray section(11 + 17 * static_cast<int>(types.size()), '\0');
+        section.replace(0, 4, "RPLS");
+        for (std::size_t k = 0; k < types.size(); ++k)
+            section[11 + 17 * int(k)] = types[k];
+        bytes_.append(section);
+        return *this;
+    }
+
+    SaveBuilder& raw(const QByteArray& bytes) {
+        bytes_.append(bytes);
+        return *this;
+    }
+
+    const QByteArray& bytes() const { return bytes_; }
+
+    void writeTo(const QString& path) const {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes_) != bytes_.size())
+            throw std::runtime_error("cannot write test save " + path.toStdString());
+    }
+
+    static void put(QByteArray& bytes, int at, std::int32_t value) {
+        const auto u = static_cast<std::uint32_t>(value);
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<char>((u >> (8 * i)) & 0xFF);
+    }
+
+  private:
+    QByteArray bytes_;
+};
+
+}  // namespace vexmoor::testing
