@@ -4,6 +4,8 @@
 #include "Regional.h"
 #include "SaveStats.h"
 
+#include <cstdint>
+
 namespace vexmoor {
 
 class SaveImage;
@@ -29,7 +31,7 @@ class SaveAnalysis {
 
     // The outcome of the last successful RControl.
     struct Verdict {
-        std::int32_t maxReloads = 0;
+        std::int64_t maxReloads = 0;  // shown in full, even beyond the 32-bit range
         LightColor light = LightColor::ButtonFace;
     };
     const Verdict& lastVerdict() const { return verdict_; }
