@@ -49,7 +49,8 @@ bool isAt(const QString& text, qsizetype pos, char16_t c) {
 }
 
 qsizetype skipSpaces(const QString& text, qsizetype pos) {
-    while (isAt(text, pos, u' ')) ++pos;
+    while (isAt(text, pos, u' '))
+        ++pos;
     return pos;
 }
 
@@ -126,7 +127,8 @@ QString FloatToStr(long double value, QChar decimalSeparator) {
     int count = kRealDigits;
     if (digits[kRealDigits] >= '5') {
         int i = kRealDigits - 1;
-        while (i >= 0 && digits[i] == '9') digits[i--] = '0';
+        while (i >= 0 && digits[i] == '9')
+            digits[i--] = '0';
         if (i >= 0) {
             ++digits[i];
         } else {
@@ -134,7 +136,8 @@ QString FloatToStr(long double value, QChar decimalSeparator) {
             ++exponent;
         }
     }
-    while (count > 1 && digits[count - 1] == '0') --count;
+    while (count > 1 && digits[count - 1] == '0')
+        --count;
 
     QString text;
     if (std::signbit(value)) text += u'-';
@@ -148,7 +151,8 @@ QString FloatToStr(long double value, QChar decimalSeparator) {
         text += IntToStr(exponent);
     } else if (exponent >= 0) {
         const int whole = exponent + 1;
-        for (int i = 0; i < whole; ++i) text += QChar::fromLatin1(i < count ? digits[i] : '0');
+        for (int i = 0; i < whole; ++i)
+            text += QChar::fromLatin1(i < count ? digits[i] : '0');
         if (count > whole) {
             text += decimalSeparator;
             text += QString::fromLatin1(digits + whole, count - whole);
