@@ -4,8 +4,12 @@
 #include <QFile>
 #include <QString>
 #include <cstdint>
+#include <ostream>
 #include <stdexcept>
 #include <string_view>
+
+// Lets GoogleTest print texts readably.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace vexmoor::testing {
 

@@ -1,0 +1,20 @@
+#include "LoadSequence.h"
+
+#include "FormView.h"
+#include "SaveAnalysis.h"
+#include "SaveImage.h"
+#include "SaveStats.h"
+
+namespace vexmoor {
+
+void loadAndAnalyse(const QString& fileName, SaveImage& image, SaveStats& stats, FormView& view,
+                    SaveAnalysis& analysis, const std::function<void()>& showFile) {
+    image.readFile(fileName);
+    stats.resetForLoad();
+    view.setChecked(false);
+    image.commitLoad();
+    if (showFile) showFile();
+    analysis.SaveAnalyse();
+}
+
+}  // namespace vexmoor
