@@ -70,8 +70,10 @@ void SaveAnalysis::SaveAnalyse() {
     const std::int32_t game = found[0] > 0 ? found[0] : found[1] > 0 ? found[1] : found[2];
     const std::int32_t rpls = found[3];
 
+    found_ = Found{};
     if (game > 0) {
         const std::int32_t turnRead = int32At(image_, std::int64_t(game) + kTurnOffset);
+        found_ = Found{true, turnRead};
         stats_.turn = turnRead;
         view_.setText(EditField::Edit1, IntToStr(turnRead));
         stats_.playSeconds = int32At(image_, std::int64_t(game) + kPlayTimeOffset) / 1000;

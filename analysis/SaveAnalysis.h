@@ -29,6 +29,13 @@ class SaveAnalysis {
     // changing state.
     void Edit6Exit() { RControl(); }
 
+    // What the last analysis found in the save.
+    struct Found {
+        bool gameRecord = false;
+        std::int32_t turnAsRead = 0;  // before an out-of-range turn is taken as 0
+    };
+    const Found& lastFound() const { return found_; }
+
     // The outcome of the last successful RControl.
     struct Verdict {
         std::int64_t maxReloads = 0;  // shown in full, even beyond the 32-bit range
@@ -41,6 +48,7 @@ class SaveAnalysis {
     SaveStats& stats_;
     FormView& view_;
     const Regional& regional_;
+    Found found_;
     Verdict verdict_;
 };
 
