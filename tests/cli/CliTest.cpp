@@ -18,13 +18,13 @@ using testing::SaveBuilder;
 
 const QString kShared = QStringLiteral(VEXMOOR_SHARED_DIR);
 
-struct Run {
+struct Outcome {
     int status;
     QString out;
     QString err;
 };
 
-Run vexmoor(const QStringList& arguments) {
+Outcome vexmoor(const QStringList& arguments) {
     QProcess process;
     process.start(QStringLiteral(VEXMOOR_EXECUTABLE), arguments);
     EXPECT_TRUE(process.waitForFinished(60000));
@@ -45,7 +45,7 @@ QDateTime modified(const QString& path) {
 TEST(ExpandTest, WritesTheExpandedImageWithTheSourceTime) {
     QTemporaryDir dir;
     const QString out = dir.filePath("cotm162-expanded.sav");
-    const Run run = vexmoor({"expand", kShared + "/civ3-saves/cotm162.SAV", out});
+    const Outcome run = vexmoor({"expand", kShared + "/civ3-saves/cotm162.SAV", out});
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
     EXPECT_TRUE(run.out.isEmpty() && run.err.isEmpty());
     EXPECT_EQ(QFileInfo(out).size(), 2664877);
@@ -62,7 +62,7 @@ TEST(ExpandTest, WritesTheExpandedImageWithTheSourceTime) {
 TEST(ExpandTest, FailuresNameTheFileOnOneLine) {
     QTemporaryDir dir;
     const QString missing = dir.filePath("missing.sav");
-    Run run = vexmoor({"expand", missing, dir.filePath("out.sav")});
+    Outcome run = vexmoor({"expand", missing, dir.filePath("out.sav")});
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.err.contains(missing)) << run.err.toStdString();
     EXPECT_EQ(run.err.count('\n'), 1);
@@ -87,8 +87,8 @@ class ReportTest : public ::testing::Test {
 
 TEST_F(ReportTest, JsonHasOneObjectPerSave) {
     const QString missing = dir.filePath("missing.sav");
-    const Run run = vexmoor({"report", "--json", dir.filePath("a.sav"), dir.filePath("b.SAV"),
-                             dir.filePath("c.sav"), missing});
+    const Outcome run = vexmoor({"report", "--json", dir.filePath("a.sav"), dir.filePath("b.SAV"),
+                                 dir.filePath("c.sav"), missing});
     EXPECT_EQ(run.status, 1);
     const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 4) << run.out.toStdString();
@@ -130,7 +130,7 @@ TEST_F(ReportTest, JsonHasOneObjectPerSave) {
 }
 
 TEST_F(ReportTest, FolderAsCsvAndAsTable) {
-    Run run = vexmoor({"report", "--csv", "--sessions", "2", dir.path()});
+    Outcome run = vexmoor({"report", "--csv", "--sessions", "2", dir.path()});
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
     const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 4) << run.out.toStdString();
@@ -151,7 +151,7 @@ TEST_F(ReportTest, FolderAsCsvAndAsTable) {
 TEST_F(ReportTest, CsvQuotesFieldsThatNeedIt) {
     const QString odd = dir.filePath("a, \"quoted\".sav");
     QFile::copy(dir.filePath("a.sav"), odd);
-    const Run run = vexmoor({"report", "--csv", odd});
+    const Outcome run = vexmoor({"report", "--csv", odd});
     const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2);
     QString quoted = odd;
@@ -166,7 +166,7 @@ TEST_F(ReportTest, InvalidParametersExitWithTheConversionMessage) {
         {{"--min-minutes", ""}, "'' is not a valid integer value"},
     };
     for (const auto& [options, message] : cases) {
-        const Run run =
+        const Outcome run =
             vexmoor(QStringList{"report"} + options + QStringList{dir.filePath("a.sav")});
         EXPECT_EQ(run.status, 2);
         EXPECT_TRUE(run.err.contains(message)) << run.err.toStdString();
