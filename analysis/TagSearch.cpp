@@ -36,13 +36,30 @@ class Pass {
   public:
     Pass(const std::uint8_t* data, std::span<const TagQuery> queries,
          std::span<std::int32_t> results)
-        : data_(data), queries_(queries), results_(results), open_(queries.size()) {}
+        : data_(data), queries_(queries), results_(results), open_(queries.size()) {
+        for (std::size_t i = 0; i < queries.size(); ++i) {
+            // Tag and value as one 8-byte word where they fit, for a single compare.
+            const TagQuery& q = queries[i];
+            const std::size_t length = q.tag.size() + (q.value ? 4 : 0);
+            if (length > 8) continue;
+            std::uint8_t bytes[8] = {};
+            std::memcpy(bytes, q.tag.data(), q.tag.size());
+            if (q.value) std::memcpy(bytes + q.tag.size(), &*q.value, 4);
+            std::memcpy(&pattern_[i], bytes, 8);
+            mask_[i] = length == 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * length)) - 1;
+        }
+    }
 
     bool done() const { return open_ == 0; }
 
     void check(std::int32_t p) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, data_ + p, 8);  // within the zero guard bytes at the very end
         for (std::size_t i = 0; i < queries_.size(); ++i) {
-            if (answered_[i] || !matchesAt(data_, p, queries_[i])) continue;
+            if (answered_[i]) continue;
+            if (mask_[i] != 0 ? (word & mask_[i]) != pattern_[i]
+                              : !matchesAt(data_, p, queries_[i]))
+                continue;
             answered_[i] = true;
             results_[i] = p;  // a hit at position 0 reads as 0, like "not found"
             --open_;
@@ -54,6 +71,7 @@ class Pass {
     std::span<const TagQuery> queries_;
     std::span<std::int32_t> results_;
     std::array<bool, kMaxQueries> answered_{};
+    std::array<std::uint64_t, kMaxQueries> pattern_{}, mask_{};  // mask 0: compare in full
     std::size_t open_;
 };
 
@@ -62,28 +80,100 @@ struct BytePair {
     bool single;  // a one-byte tag: only the first byte is compared
 };
 
-// Candidate positions of one 32-byte block: bit i is set when a tag may begin at block + i.
-__attribute__((target("avx2"))) std::uint32_t candidatesAvx2(const std::uint8_t* block,
-                                                             std::span<const BytePair> pairs) {
+// Lane i is all ones when one of the pairs begins at block + i, for a block of 32 bytes.
+template <std::size_t kPairs>
+__attribute__((target("avx2"), always_inline)) inline __m256i hitsAvx2(const std::uint8_t* block,
+                                                                       const __m256i* first,
+                                                                       const __m256i* second) {
     const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block));
     const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 1));
-    __m256i any = _mm256_setzero_si256();
-    for (const BytePair& pair : pairs) {
-        __m256i hit = _mm256_cmpeq_epi8(here, _mm256_set1_epi8(char(pair.first)));
-        if (!pair.single)
-            hit =
-                _mm256_and_si256(hit, _mm256_cmpeq_epi8(next, _mm256_set1_epi8(char(pair.second))));
-        any = _mm256_or_si256(any, hit);
-    }
-    return std::uint32_t(_mm256_movemask_epi8(any));
+    __m256i any =
+        _mm256_and_si256(_mm256_cmpeq_epi8(here, first[0]), _mm256_cmpeq_epi8(next, second[0]));
+    for (std::size_t i = 1; i < kPairs; ++i)
+        any = _mm256_or_si256(any, _mm256_and_si256(_mm256_cmpeq_epi8(here, first[i]),
+                                                    _mm256_cmpeq_epi8(next, second[i])));
+    return any;
 }
 
-std::uint32_t candidatesSse2(const std::uint8_t* block, std::span<const BytePair> pairs) {
-    std::uint32_t mask = 0;
-    for (int half = 0; half < 2; ++half) {
-        const std::uint8_t* at = block + 16 * half;
-        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
+template <std::size_t kPairs>
+__attribute__((target("avx2"), always_inline)) inline std::uint64_t maskAvx2(
+    const std::uint8_t* block, const __m256i* first, const __m256i* second) {
+    return std::uint32_t(_mm256_movemask_epi8(hitsAvx2<kPairs>(block, first, second)));
+}
+
+// Scans [from, end) for positions where one of the byte pairs begins, 128 bytes a step
+// with one test for the whole step, and hands each to the pass in increasing order.
+// Returns where the scalar tail starts. Blocks read one byte past their end; the
+// buffer's zero guard bytes cover the last.
+template <std::size_t kPairs>
+__attribute__((target("avx2"))) std::int32_t scanAvx2(Pass& pass, const std::uint8_t* data,
+                                                      std::int32_t from, std::int32_t end,
+                                                      std::span<const BytePair> pairs) {
+    __m256i first[kPairs], second[kPairs];
+    for (std::size_t i = 0; i < kPairs; ++i) {
+        first[i] = _mm256_set1_epi8(char(pairs[i].first));
+        second[i] = _mm256_set1_epi8(char(pairs[i].second));
+    }
+    std::int32_t p = from;
+    for (; p + 128 <= end; p += 128) {
+        const std::uint8_t* at = data + p;
+        const __m256i any =
+            _mm256_or_si256(_mm256_or_si256(hitsAvx2<kPairs>(at, first, second),
+                                            hitsAvx2<kPairs>(at + 32, first, second)),
+                            _mm256_or_si256(hitsAvx2<kPairs>(at + 64, first, second),
+                                            hitsAvx2<kPairs>(at + 96, first, second)));
+        if (_mm256_testz_si256(any, any)) continue;
+        for (int half = 0; half < 128; half += 64) {
+            std::uint64_t mask = maskAvx2<kPairs>(at + half, first, second) |
+                                 maskAvx2<kPairs>(at + half + 32, first, second) << 32;
+            for (; mask != 0; mask &= mask - 1)
+                pass.check(p + half + std::countr_zero(mask));
+        }
+        if (pass.done()) return end;
+    }
+    return p;
+}
+
+// The same with AVX-512BW, 64 bytes a compare: the second byte is compared under the
+// mask of the first, so a pair costs two compares per 64 bytes.
+template <std::size_t kPairs>
+__attribute__((target("avx512bw"))) std::int32_t scanAvx512(Pass& pass, const std::uint8_t* data,
+                                                            std::int32_t from, std::int32_t end,
+                                                            std::span<const BytePair> pairs) {
+    __m512i first[kPairs], second[kPairs];
+    for (std::size_t i = 0; i < kPairs; ++i) {
+        first[i] = _mm512_set1_epi8(char(pairs[i].first));
+        second[i] = _mm512_set1_epi8(char(pairs[i].second));
+    }
+    const auto hits = [&](const std::uint8_t* at) __attribute__((target("avx512bw"))) {
+        const __m512i here = _mm512_loadu_si512(at);
+        const __m512i next = _mm512_loadu_si512(at + 1);
+        __mmask64 any = 0;
+        for (std::size_t i = 0; i < kPairs; ++i)
+            any |= _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(here, first[i]), next,
+                                               second[i]);
+        return std::uint64_t(any);
+    };
+    std::int32_t p = from;
+    for (; p + 128 <= end; p += 128) {
+        const std::uint64_t low = hits(data + p), high = hits(data + p + 64);
+        if ((low | high) == 0) continue;
+        for (std::uint64_t mask = low; mask != 0; mask &= mask - 1)
+            pass.check(p + std::countr_zero(mask));
+        for (std::uint64_t mask = high; mask != 0; mask &= mask - 1)
+            pass.check(p + 64 + std::countr_zero(mask));
+        if (pass.done()) return end;
+    }
+    return p;
+}
+
+// The same without AVX2, 16 bytes a step, for any pairs including one-byte tags.
+std::int32_t scanSse2(Pass& pass, const std::uint8_t* data, std::int32_t from, std::int32_t end,
+                      std::span<const BytePair> pairs) {
+    std::int32_t p = from;
+    for (; p + 16 <= end && !pass.done(); p += 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + p));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + p + 1));
         __m128i any = _mm_setzero_si128();
         for (const BytePair& pair : pairs) {
             __m128i hit = _mm_cmpeq_epi8(here, _mm_set1_epi8(char(pair.first)));
@@ -91,25 +181,17 @@ std::uint32_t candidatesSse2(const std::uint8_t* block, std::span<const BytePair
                 hit = _mm_and_si128(hit, _mm_cmpeq_epi8(next, _mm_set1_epi8(char(pair.second))));
             any = _mm_or_si128(any, hit);
         }
-        mask |= std::uint32_t(_mm_movemask_epi8(any)) << (16 * half);
-    }
-    return mask;
-}
-
-template <std::uint32_t (*candidates)(const std::uint8_t*, std::span<const BytePair>)>
-std::int32_t scanBlocks(Pass& pass, const std::uint8_t* data, std::int32_t from, std::int32_t end,
-                        std::span<const BytePair> pairs) {
-    std::int32_t p = from;
-    for (; p + 32 <= end && !pass.done(); p += 32) {
-        for (std::uint32_t mask = candidates(data + p, pairs); mask != 0; mask &= mask - 1)
+        for (unsigned mask = unsigned(_mm_movemask_epi8(any)); mask != 0; mask &= mask - 1)
             pass.check(p + std::countr_zero(mask));
     }
     return p;
 }
 
 bool haveAvx2() {
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2;
+    return __builtin_cpu_supports("avx2");
+}
+bool haveAvx512() {
+    return __builtin_cpu_supports("avx512bw");
 }
 
 }  // namespace
@@ -139,9 +221,19 @@ void FindTags(const SaveImage& image, std::span<const TagQuery> queries,
 
     const std::uint8_t* data = image.dataBuf();
     Pass pass(data, queries, results);
-    // Blocks read one byte past their end; the buffer's zero guard bytes cover the last.
-    std::int32_t p = haveAvx2() ? scanBlocks<candidatesAvx2>(pass, data, start, end, pairs)
-                                : scanBlocks<candidatesSse2>(pass, data, start, end, pairs);
+    const bool anySingle =
+        std::any_of(pairs.begin(), pairs.end(), [](const BytePair& b) { return b.single; });
+    std::int32_t p = start;
+    if (haveAvx512() && !anySingle && pairs.size() == 1)
+        p = scanAvx512<1>(pass, data, start, end, pairs);
+    else if (haveAvx512() && !anySingle && pairs.size() == 2)
+        p = scanAvx512<2>(pass, data, start, end, pairs);
+    else if (haveAvx2() && !anySingle && pairs.size() == 1)
+        p = scanAvx2<1>(pass, data, start, end, pairs);
+    else if (haveAvx2() && !anySingle && pairs.size() == 2)
+        p = scanAvx2<2>(pass, data, start, end, pairs);
+    else
+        p = scanSse2(pass, data, start, end, pairs);
     for (; p < end && !pass.done(); ++p)
         pass.check(p);
 }

@@ -1,0 +1,165 @@
+// Speed of the analysis on a full 12,000,001-byte image in its worst case (no GAME
+// record, the RPLS section near the end), beside one memchr pass over the same image and
+// the byte-by-byte scan that the searches replace; and load-and-analyse of the real saves.
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "LoadSequence.h"
+#include "MemoryFormView.h"
+#include "Regional.h"
+#include "SaveAnalysis.h"
+#include "SaveImage.h"
+
+using namespace vexmoor;
+
+namespace {
+
+const QString kShared = QStringLiteral(VEXMOOR_SHARED_DIR);
+
+// Everything one analysis needs, wired as the window wires it.
+struct Session {
+    Regional regional = Regional::fromLocale(QLocale::c());
+    SaveImage image;
+    SaveStats stats;
+    MemoryFormView view{"30", "1.5", "30"};
+    SaveAnalysis analysis{image, stats, view, regional};
+    Session() {
+        view.onCheckBoxClick([this] { analysis.Edit6Exit(); });
+    }
+};
+
+// Save-like bytes without a GAME tag and without the byte 0xFF (so that memchr for it
+// reads the whole image), with an RPLS section 2,000 bytes before the end.
+QByteArray worstCaseImage() {
+    QByteArray bytes(kDataBufSize, '\0');
+    QRandomGenerator random(7);
+    const char letters[] = "GAMERPLSTE abcdefghij";
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const quint32 r = random.generate();
+        bytes[i] = (r & 3) == 0 ? letters[(r >> 8) % (sizeof letters - 1)] : char((r >> 16) % 200);
+    }
+    for (qsizetype at = bytes.indexOf("GAME"); at >= 0; at = bytes.indexOf("GAME", at))
+        bytes[at] = 'g';
+    for (qsizetype at = bytes.indexOf("RPLS"); at >= 0; at = bytes.indexOf("RPLS", at))
+        bytes[at] = 'r';
+    const qsizetype section = bytes.size() - 2000;
+    bytes.replace(section, 4, "RPLS");
+    for (int k = 0; k < 50; ++k)
+        bytes[section + 11 + 17 * k] = k < 49 ? 'T' : 'E';
+    return bytes;
+}
+
+Session& worstCase() {
+    static Session* session = [] {
+        auto* s = new Session;
+        QTemporaryDir dir;
+        QFile file(dir.filePath("worst.sav"));
+        file.open(QIODevice::WriteOnly);
+        file.write(worstCaseImage());
+        file.close();
+        s->image.LoadSaveFile(file.fileName());
+        return s;
+    }();
+    return *session;
+}
+
+void SaveAnalyseWorstCase(benchmark::State& state) {
+    Session& s = worstCase();
+    for (auto _ : state) {
+        s.analysis.SaveAnalyse();
+        benchmark::DoNotOptimize(s.stats.reloads);
+    }
+    state.SetBytesProcessed(state.iterations() * s.image.dataSize());
+}
+
+void MemchrPass(benchmark::State& state) {
+    Session& s = worstCase();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            std::memchr(s.image.dataBuf(), 0xFF, std::size_t(s.image.dataSize())));
+    state.SetBytesProcessed(state.iterations() * s.image.dataSize());
+}
+
+// The plain scan: every position, every tag byte compared, once per search.
+std::int32_t literalScan(const SaveImage& image, const char* tag, const std::int32_t* value) {
+    const std::uint8_t* data = image.dataBuf();
+    const std::int32_t n = std::int32_t(std::strlen(tag));
+    for (std::int32_t p = 0; p <= image.dataSize() - 1; ++p) {
+        int equal = 0;
+        for (std::int32_t i = 0; i < n; ++i)
+            equal += data[p + i] == std::uint8_t(tag[i]);
+        if (equal < n) continue;
+        std::int32_t found = 0;
+        std::memcpy(&found, data + p + n, 4);
+        if (value == nullptr || found == *value) return p;
+    }
+    return 0;
+}
+
+void LiteralScanBaseline(benchmark::State& state) {
+    Session& s = worstCase();
+    const std::int32_t values[] = {848, 300, 798};
+    for (auto _ : state) {
+        for (const std::int32_t& v : values)
+            benchmark::DoNotOptimize(literalScan(s.image, "GAME", &v));
+        benchmark::DoNotOptimize(literalScan(s.image, "RPLS", nullptr));
+    }
+    state.SetBytesProcessed(state.iterations() * s.image.dataSize());
+}
+
+void LoadAndAnalyse(benchmark::State& state, const QString& path) {
+    Session s;
+    for (auto _ : state)
+        loadAndAnalyse(path, s.image, s.stats, s.view, s.analysis);
+    state.SetBytesProcessed(state.iterations() * s.image.dataSize());
+}
+
+// Keeps the mean time of each benchmark to print the ratios after the run.
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::RegisterBenchmark("SaveAnalyse/worst-case-12MB", SaveAnalyseWorstCase)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("memchr/12MB", MemchrPass)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("literal-scan/12MB", LiteralScanBaseline)
+        ->Unit(benchmark::kMillisecond);
+    for (const QString& name :
+         QDir(kShared + "/civ3-saves").entryList({"*.sav", "*.SAV"}, QDir::Files))
+        benchmark::RegisterBenchmark(("load-and-analyse/" + name).toStdString().c_str(),
+                                     [path = kShared + "/civ3-saves/" + name](
+                                         benchmark::State& state) { LoadAndAnalyse(state, path); })
+            ->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    const auto& t = reporter.times;
+    if (t.count("SaveAnalyse/worst-case-12MB") && t.count("memchr/12MB") &&
+        t.count("literal-scan/12MB")) {
+        const double analyse = t.at("SaveAnalyse/worst-case-12MB");
+        std::printf(
+            "\nAnalysis of a 12,000,001-byte image: %.2fx the time of one memchr pass "
+            "(target: at most 2x); the byte-by-byte scan takes %.1fx as long as the analysis.\n",
+            analyse / t.at("memchr/12MB"), t.at("literal-scan/12MB") / analyse);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
