@@ -1,13 +1,74 @@
 #include "WindowApp.h"
 
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QStringList>
 #include <cstdio>
+
+#include "ErrorReporter.h"
+#include "FileDialogs.h"
+#include "MainWindow.h"
 
 namespace vexmoor {
 
-// Placeholder until the window lands.
-int runWindowApp(int&, char**) {
-    std::fputs("usage: vexmoor expand IN OUT | vexmoor report FILE...\n", stderr);
-    return 0;
+namespace {
+
+constexpr char kVersion[] = VEXMOOR_VERSION;
+
+void print(std::FILE* stream, const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), stream);
+}
+
+}  // namespace
+
+int runWindowApp(int& argc, char** argv) {
+    // The arguments are read before the application object exists, so that --help and
+    // --version answer without a display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const QString program = QStringLiteral("vexmoor");
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Reads a Civ3 save: turn, playing time, reloads, and judges the reload count.\n"
+        "Commands without a window: vexmoor expand IN OUT, vexmoor report FILE..."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+                                 QStringLiteral("Save file to load when the window opens."),
+                                 QStringLiteral("[FILE]"));
+    if (!parser.parse(arguments)) {
+        print(stderr, program + QStringLiteral(": ") + parser.errorText() + u'\n');
+        return 2;
+    }
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
+        QString text = parser.helpText();
+        text.replace(QStringLiteral("<executable_name>"), program);
+        print(stdout, text);
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        print(stdout, program + u' ' + QString::fromLatin1(kVersion) + u'\n');
+        return 0;
+    }
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1) {
+        print(stderr, program + QStringLiteral(": one save file at most; see --help\n"));
+        return 2;
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QString::fromLatin1(kAppTitle));
+    QApplication::setApplicationVersion(QString::fromLatin1(kVersion));
+
+    QtFileDialogs dialogs;
+    MessageBoxErrorReporter errors;
+    MainWindow window(dialogs, errors);
+    window.show();
+    // A file named at start is loaded as if just chosen in the open dialog.
+    if (!files.isEmpty()) window.openFromCommandLine(files.constFirst());
+    return QApplication::exec();
 }
 
 }  // namespace vexmoor

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace vexmoor {
+
+// The two modal file dialogs of the window, behind an interface so that tests can answer
+// them. Both list every file (no file-type filter); a cancel gives no path.
+class FileDialogs {
+  public:
+    virtual ~FileDialogs() = default;
+
+    // "Load File": starts at proposed (the path last chosen, or empty). Any name may be
+    // confirmed, existing or not; the load reports a file that cannot be read.
+    virtual std::optional<QString> openFileName(QWidget* parent, const QString& proposed) = 0;
+
+    // "Save File": starts at proposed; replaces an existing file without asking. The
+    // dialog offers defaultSuffix; the window appends it to a name confirmed without an
+    // extension (withDefaultSuffix) whatever the dialog did.
+    virtual std::optional<QString> saveFileName(QWidget* parent, const QString& proposed,
+                                                const QString& defaultSuffix) = 0;
+};
+
+// The toolkit's own dialogs.
+class QtFileDialogs : public FileDialogs {
+  public:
+    std::optional<QString> openFileName(QWidget* parent, const QString& proposed) override;
+    std::optional<QString> saveFileName(QWidget* parent, const QString& proposed,
+                                        const QString& defaultSuffix) override;
+};
+
+// path with "." and defaultSuffix appended when its file name has no extension at all
+// ("copy" gives "copy.SAV"; "copy.sav", "copy." and ".hidden" stay as they are).
+QString withDefaultSuffix(const QString& path, const QString& defaultSuffix);
+
+}  // namespace vexmoor

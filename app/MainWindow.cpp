@@ -1,0 +1,303 @@
+#include "MainWindow.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QFocusEvent>
+#include <QMimeData>
+#include <QUrl>
+#include <utility>
+
+#include "AppError.h"
+#include "ErrorReporter.h"
+#include "FileDateText.h"
+#include "FileDialogs.h"
+#include "ui_Form1.h"
+
+namespace vexmoor {
+
+namespace {
+
+constexpr char kDefaultSaveSuffix[] = "SAV";
+
+// The designed fonts, in pixels: "MS Sans Serif" for the window and "Courier New" bold
+// for the result fields, both 11 pixels high. Where they are missing (Linux), metric
+// look-alikes stand in.
+void installFontSubstitutes() {
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                                QStringLiteral("DejaVu Sans")});
+    QFont::insertSubstitutions(QStringLiteral("Courier New"), {QStringLiteral("Liberation Mono"),
+                                                               QStringLiteral("DejaVu Sans Mono")});
+}
+
+QFont windowFont() {
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    return font;
+}
+
+QFont resultFont() {
+    QFont font(QStringLiteral("Courier New"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    font.setPixelSize(11);
+    font.setBold(true);
+    return font;
+}
+
+QColor lightColor(LightColor color) {
+    switch (color) {
+        case LightColor::Red:
+            return QColor(255, 0, 0);
+        case LightColor::Yellow:
+            return QColor(255, 255, 0);
+        case LightColor::Green:
+            return QColor(0, 128, 0);
+        case LightColor::ButtonFace:
+            break;
+    }
+    return {};
+}
+
+}  // namespace
+
+MainWindow::MainWindow(FileDialogs& dialogs, ErrorReporter& errors, QWidget* parent)
+    : QWidget(parent),
+      ui_(std::make_unique<Ui::Form1>()),
+      dialogs_(dialogs),
+      errors_(errors),
+      regional_(Regional::fromLocale(QLocale())),
+      analysis_(image_, stats_, *this, regional_) {
+    ui_->setupUi(this);
+    edits_ = {ui_->Edit1, ui_->Edit2, ui_->Edit3, ui_->Edit4, ui_->Edit5,
+              ui_->Edit6, ui_->Edit7, ui_->Edit8, ui_->Edit9, ui_->Edit10};
+    refreshRegional();
+    applyLook();
+    move(283, 121);
+
+    // The stored parameters, in place before any handler is attached: one and a half
+    // sessions a day is written with the decimal separator that the field is read with.
+    ui_->Edit6->setText(QStringLiteral("30"));
+    ui_->Edit7->setText(u'1' + regional_.decimalSeparator + u'5');
+    ui_->Edit8->setText(QStringLiteral("30"));
+
+    connect(ui_->Button1, &QPushButton::clicked, this, &MainWindow::Button1Click);
+    connect(ui_->Button2, &QPushButton::clicked, this, &MainWindow::Button2Click);
+    for (QLineEdit* parameter : {ui_->Edit6, ui_->Edit7, ui_->Edit8}) {
+        connect(parameter, &QLineEdit::textChanged, this, &MainWindow::Edit6Exit);
+        parameter->installEventFilter(this);
+    }
+    connect(ui_->CheckBox1, &QCheckBox::toggled, this, &MainWindow::Edit6Exit);
+}
+
+MainWindow::~MainWindow() {
+    // The controls are taken down after this part of the window: no handler may run then.
+    for (QObject* control : findChildren<QObject*>()) {
+        control->removeEventFilter(this);
+        control->disconnect(this);
+    }
+}
+
+void MainWindow::applyLook() {
+    installFontSubstitutes();
+    setFont(windowFont());
+    for (QLineEdit* result :
+         {ui_->Edit1, ui_->Edit2, ui_->Edit3, ui_->Edit4, ui_->Edit5, ui_->Edit9})
+        result->setFont(resultFont());
+
+    QPalette banner = ui_->Label1->palette();
+    banner.setColor(QPalette::Window, QColor(255, 255, 128));
+    ui_->Label1->setPalette(banner);
+    ui_->Label1->setAutoFillBackground(true);
+
+    // The parameters are written in the hot-track (link) colour: the blue text fields
+    // the banner speaks of.
+    for (QLineEdit* parameter : {ui_->Edit6, ui_->Edit7, ui_->Edit8}) {
+        QPalette blue = parameter->palette();
+        blue.setColor(QPalette::Text, blue.color(QPalette::Link));
+        parameter->setPalette(blue);
+    }
+
+    // The light fills with the button colour, which setLight replaces.
+    ui_->Panel1->setBackgroundRole(QPalette::Button);
+    ui_->Panel1->setAutoFillBackground(true);
+    ui_->Panel1->setAccessibleName(QStringLiteral("Reload light"));
+
+    // A file dropped anywhere on the window is loaded; the fields take no drops of text.
+    setAcceptDrops(true);
+    for (QLineEdit* field : findChildren<QLineEdit*>())
+        field->setAcceptDrops(false);
+}
+
+void MainWindow::refreshRegional() {
+    regional_ = Regional::fromLocale(locale());
+}
+
+QLineEdit* MainWindow::edit(EditField field) const {
+    return edits_.at(static_cast<std::size_t>(field));
+}
+
+QString MainWindow::text(EditField field) const {
+    return edit(field)->text();
+}
+
+void MainWindow::setText(EditField field, const QString& text) {
+    QLineEdit* target = edit(field);
+    if (target->text() == text) return;
+    changeNested([&] { target->setText(text); });
+}
+
+bool MainWindow::isChecked() const {
+    return ui_->CheckBox1->isChecked();
+}
+
+void MainWindow::setChecked(bool checked) {
+    if (ui_->CheckBox1->isChecked() == checked) return;
+    changeNested([&] { ui_->CheckBox1->setChecked(checked); });
+}
+
+void MainWindow::setLight(LightColor color) {
+    QFrame* light = ui_->Panel1;
+    if (color == LightColor::ButtonFace) {
+        light->setPalette(QPalette());
+    } else {
+        QPalette palette = light->palette();
+        palette.setColor(QPalette::Button, lightColor(color));
+        light->setPalette(palette);
+    }
+    // The colour in words, for those who cannot tell red from green.
+    QString words;
+    switch (color) {
+        case LightColor::Green:
+            words = QStringLiteral("Reloads within the allowance");
+            break;
+        case LightColor::Yellow:
+            words = QStringLiteral("Close to the allowance");
+            break;
+        case LightColor::Red:
+            words = isChecked() ? QStringLiteral("Edited with C3MT")
+                                : QStringLiteral("Over the allowance");
+            break;
+        case LightColor::ButtonFace:
+            break;
+    }
+    light->setToolTip(words);
+    light->setAccessibleDescription(words);
+}
+
+template <typename Work>
+void MainWindow::runHandler(Work&& work) {
+    if (nestedFailure_) {
+        try {
+            work();
+        } catch (...) {
+            if (!*nestedFailure_) *nestedFailure_ = std::current_exception();
+        }
+        return;
+    }
+    try {
+        work();
+    } catch (const AppError& error) {
+        showError(error.message());
+    } catch (const std::exception& error) {
+        showError(QString::fromLocal8Bit(error.what()));
+    }
+}
+
+template <typename Change>
+void MainWindow::changeNested(Change&& change) {
+    std::exception_ptr failure;
+    std::exception_ptr* const outer = std::exchange(nestedFailure_, &failure);
+    change();
+    nestedFailure_ = outer;
+    if (failure) std::rethrow_exception(failure);
+}
+
+void MainWindow::showError(const QString& message) {
+    errors_.showError(this, errorBoxText(message));
+}
+
+void MainWindow::Edit6Exit() {
+    runHandler([this] { analysis_.Edit6Exit(); });
+}
+
+void MainWindow::Button1Click() {
+    const std::optional<QString> path = dialogs_.openFileName(this, openFileName_);
+    if (path) openFile(*path);
+}
+
+void MainWindow::openFile(const QString& path) {
+    openFileName_ = path;
+    runHandler([&] { loadFile(path); });
+}
+
+void MainWindow::openFromCommandLine(const QString& argument) {
+    openFile(QFileInfo(argument).absoluteFilePath());
+}
+
+// The load: the file is read aside first, so that a file that cannot be read changes
+// nothing; the stats reset and the cleared box (with the reload control it runs) come
+// before the read image replaces the loaded one, and an error there keeps the old image.
+void MainWindow::loadFile(const QString& path) {
+    image_.readFile(path);
+    stats_.resetForLoad();
+    setChecked(false);
+    image_.commitLoad();
+    ui_->Edit11->setText(path);
+    ui_->Edit12->setText(fileDateText(image_.fileDateTime(), regional_.locale));
+    analysis_.SaveAnalyse();
+}
+
+void MainWindow::Button2Click() {
+    const QString suffix = QString::fromLatin1(kDefaultSaveSuffix);
+    const std::optional<QString> path = dialogs_.saveFileName(this, ui_->Edit11->text(), suffix);
+    if (!path) return;
+    runHandler([&] { image_.StoreSaveFile(withDefaultSuffix(*path, suffix)); });
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LocaleChange) refreshRegional();
+    QWidget::changeEvent(event);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // A parameter field losing the focus to another control of the window; the window
+    // itself losing activation (a message box, another application) is no exit.
+    if (event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) Edit6Exit();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty()) return;
+    event->acceptProposedAction();
+    if (urls.size() > 1) {
+        showError(QStringLiteral("%1 files were dropped; drop one save file to load it")
+                      .arg(urls.size()));
+        return;
+    }
+    const QUrl& url = urls.constFirst();
+    if (!url.isLocalFile()) {
+        showError(
+            QStringLiteral("'%1' is not a file on this computer; drop one save file to load it")
+                .arg(url.toDisplayString()));
+        return;
+    }
+    const QString path = QFileInfo(url.toLocalFile()).absoluteFilePath();
+    if (QFileInfo(path).isDir()) {
+        showError(QStringLiteral("'%1' is a folder; drop one save file to load it").arg(path));
+        return;
+    }
+    openFile(path);
+}
+
+}  // namespace vexmoor

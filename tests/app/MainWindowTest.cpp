@@ -1,0 +1,536 @@
+#include "MainWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QFile>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <memory>
+#include <optional>
+
+#include "AppError.h"
+#include "ErrorReporter.h"
+#include "FileDialogs.h"
+#include "SaveBuilder.h"
+
+namespace vexmoor {
+namespace {
+
+using testing::SaveBuilder;
+
+// Answers the dialogs as a test tells it and remembers what they proposed.
+class AnsweredDialogs : public FileDialogs {
+  public:
+    std::optional<QString> openFileName(QWidget*, const QString& proposed) override {
+        openProposals.append(proposed);
+        return openAnswer;
+    }
+    std::optional<QString> saveFileName(QWidget*, const QString& proposed,
+                                        const QString& defaultSuffix) override {
+        saveProposals.append(proposed);
+        saveSuffix = defaultSuffix;
+        return saveAnswer;
+    }
+
+    std::optional<QString> openAnswer, saveAnswer;
+    QStringList openProposals, saveProposals;
+    QString saveSuffix;
+};
+
+class RecordedErrors : public ErrorReporter {
+  public:
+    void showError(QWidget*, const QString& text) override { shown.append(text); }
+    QStringList shown;
+};
+
+const QColor kRed(255, 0, 0), kYellow(255, 255, 0), kGreen(0, 128, 0);
+
+// Turn 100 after 1:02:05 of play with two reloads: allowance 2.07, the light yellow.
+SaveBuilder yellowSave(bool edited = false) {
+    return SaveBuilder().pad(100).game(100, 3'725'000, edited).pad(40).rpls("TTTE");
+}
+
+// The same game with five reloads: red.
+SaveBuilder redSave() {
+    return SaveBuilder().pad(100).game(100, 3'725'000).pad(40).rpls("TTTTTTE");
+}
+
+class WindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override { start("ru_RU"); }
+    void TearDown() override {
+        window.reset();
+        QLocale::setDefault(previousLocale);
+    }
+
+    // A fresh window under the given regional settings.
+    void start(const char* localeName) {
+        window.reset();
+        QLocale::setDefault(QLocale(localeName));
+        window = std::make_unique<MainWindow>(dialogs, errors);
+        window->show();
+    }
+
+    template <typename T = QWidget>
+    T* child(const QString& name) const {
+        T* found = window->findChild<T*>(name);
+        if (!found) throw std::runtime_error("no control " + name.toStdString());
+        return found;
+    }
+    QLineEdit* edit(const QString& name) const { return child<QLineEdit>(name); }
+    QString text(const QString& name) const { return edit(name)->text(); }
+    QFrame* light() const { return child<QFrame>("Panel1"); }
+    QColor lightColor() const { return light()->palette().color(QPalette::Button); }
+    QCheckBox* box() const { return child<QCheckBox>("CheckBox1"); }
+
+    QString writeSave(const QString& name, const SaveBuilder& save,
+                      const QDateTime& modified = QDateTime(QDate(2004, 3, 14), QTime(21, 5, 32))) {
+        const QString path = folder.filePath(name);
+        save.writeTo(path);
+        QFile file(path);
+        if (!file.open(QIODevice::ReadWrite) ||
+            !file.setFileTime(modified, QFileDevice::FileModificationTime))
+            throw std::runtime_error("cannot set the time of " + path.toStdString());
+        return path;
+    }
+
+    void load(const std::optional<QString>& answer) {
+        dialogs.openAnswer = answer;
+        child<QPushButton>("Button1")->click();
+    }
+
+    // Everything the window shows.
+    QStringList snapshot() const {
+        QStringList state;
+        for (int i = 1; i <= 12; ++i)
+            state.append(text(QStringLiteral("Edit%1").arg(i)));
+        state << (box()->isChecked() ? "ticked" : "clear") << lightColor().name()
+              << light()->toolTip() << light()->accessibleDescription();
+        return state;
+    }
+
+    // Types into a field as the user does, one keystroke at a time.
+    void retype(const QString& name, const QString& keys) {
+        QLineEdit* field = edit(name);
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, keys);
+    }
+
+    QLocale previousLocale;
+    QTemporaryDir folder;
+    AnsweredDialogs dialogs;
+    RecordedErrors errors;
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(WindowTest, LayoutMatchesTheForm) {
+    struct Control {
+        const char* name;
+        const char* className;
+        const char* parent;
+        QRect geometry;
+        const char* text;  // caption, title or initial text
+    };
+    const QString client = "ClientArea";
+    const Control controls[] = {
+        {"Label1",
+         "QLabel",
+         "ClientArea",
+         {16, 8, 433, 41},
+         "                                 Select Civ3 .sav file (Выберете .sav файл Civ3)"
+         "                               You can edit blue text fields (Можно редактировать "
+         "поля с синим текстом)"},
+        {"Label2", "QLabel", "ClientArea", {8, 160, 97, 27}, "Current turn (Текущий ход)"},
+        {"Label3", "QLabel", "ClientArea", {8, 192, 97, 27}, "Playing time  (Время игры)"},
+        {"Label4", "QLabel", "ClientArea", {8, 224, 97, 27}, "Reload counter (Перезагрузки)"},
+        {"Label5", "QLabel", "ClientArea", {8, 256, 97, 28}, "Time per session (Время сессии)"},
+        {"Label11", "QLabel", "ClientArea", {8, 288, 97, 28}, "Reload percentage (% перезагрузок)"},
+        {"Label13", "QLabel", "ClientArea", {0, 318, 113, 27}, "Edited by C3MT (Редакт. в C3MT)"},
+        {"Label14", "QLabel", "ClientArea", {176, 83, 113, 15}, "Date (Дата)"},
+        {"GroupBox1", "QGroupBox", "ClientArea", {208, 155, 249, 153}, "Control (Контроль)"},
+        {"Label6",
+         "QLabel",
+         "GroupBox1",
+         {8, 21, 141, 29},
+         "Duration of playing (Продолжительность игры)"},
+        {"Label7", "QLabel", "GroupBox1", {186, 21, 39, 27}, "days (дней)"},
+        {"Label8",
+         "QLabel",
+         "GroupBox1",
+         {2, 53, 151, 25},
+         "     Max session per day     (Макс. число сессий в день)"},
+        {"Label9",
+         "QLabel",
+         "GroupBox1",
+         {16, 85, 113, 27},
+         "  Min session time   (Мин. время сессии)"},
+        {"Label10", "QLabel", "GroupBox1", {184, 85, 49, 27}, "minutes (минут)"},
+        {"Label12",
+         "QLabel",
+         "GroupBox1",
+         {2, 117, 150, 27},
+         "         Max reloads            (Макс. число перезагрузок)"},
+        {"Edit6", "QLineEdit", "GroupBox1", {152, 24, 33, 21}, "30"},
+        {"Edit7", "QLineEdit", "GroupBox1", {152, 56, 33, 21}, "1,5"},
+        {"Edit8", "QLineEdit", "GroupBox1", {152, 88, 33, 21}, "30"},
+        {"Edit10", "QLineEdit", "GroupBox1", {152, 120, 33, 21}, ""},
+        {"Button1", "QPushButton", "ClientArea", {56, 96, 97, 33}, "Load File"},
+        {"Edit1", "QLineEdit", "ClientArea", {106, 163, 41, 21}, ""},
+        {"Edit2", "QLineEdit", "ClientArea", {106, 195, 89, 21}, ""},
+        {"Edit3", "QLineEdit", "ClientArea", {130, 227, 41, 21}, ""},
+        {"Edit4", "QLineEdit", "ClientArea", {106, 259, 89, 21}, ""},
+        {"Edit5", "QLineEdit", "ClientArea", {154, 163, 41, 21}, ""},
+        {"Edit9", "QLineEdit", "ClientArea", {130, 291, 41, 22}, ""},
+        {"CheckBox1", "QCheckBox", "ClientArea", {144, 324, 17, 17}, ""},
+        {"Panel1", "QFrame", "ClientArea", {312, 315, 41, 25}, ""},
+        {"Edit11", "QLineEdit", "ClientArea", {8, 56, 449, 21}, ""},
+        {"Button2", "QPushButton", "ClientArea", {312, 96, 97, 33}, "Save File"},
+        {"Edit12", "QLineEdit", "ClientArea", {176, 102, 113, 21}, ""},
+    };
+    for (const Control& c : controls) {
+        SCOPED_TRACE(c.name);
+        QWidget* w = child(c.name);
+        EXPECT_TRUE(w->inherits(c.className));
+        EXPECT_EQ(w->parentWidget()->objectName(), c.parent);
+        EXPECT_EQ(w->geometry(), c.geometry);
+        QString shown;
+        if (auto* label = qobject_cast<QLabel*>(w)) shown = label->text();
+        if (auto* field = qobject_cast<QLineEdit*>(w)) shown = field->text();
+        if (auto* button = qobject_cast<QAbstractButton*>(w)) shown = button->text();
+        if (auto* group = qobject_cast<QGroupBox*>(w)) shown = group->title();
+        EXPECT_EQ(shown, QString::fromUtf8(c.text));
+    }
+
+    EXPECT_EQ(window->objectName(), "Form1");
+    EXPECT_EQ(window->windowTitle(), "Vexmoor (version 1.4)");
+    EXPECT_EQ(window->size(), QSize(465, 347));
+    EXPECT_FALSE(box()->isChecked());
+    EXPECT_EQ(child<QLabel>("Label1")->palette().color(QPalette::Window), QColor(255, 255, 128));
+    const QFont result = edit("Edit1")->font();
+    EXPECT_TRUE(result.bold() && result.fixedPitch());
+    EXPECT_EQ(result.pixelSize(), 11);
+    EXPECT_EQ(edit("Edit11")->font().pixelSize(), 11);
+    EXPECT_EQ(light()->frameShape(), QFrame::Panel);
+    EXPECT_EQ(light()->frameShadow(), QFrame::Raised);
+    EXPECT_EQ(light()->lineWidth(), 1);
+    // Nothing is computed at start: the light keeps the button face and says nothing.
+    EXPECT_EQ(lightColor(), window->palette().color(QPalette::Button));
+    EXPECT_EQ(light()->toolTip(), "");
+    EXPECT_TRUE(errors.shown.isEmpty());
+}
+
+TEST_F(WindowTest, ControlsStayPutAndScrollWhenTheWindowIsSmaller) {
+    auto* scroll = child<QScrollArea>("ScrollBox");
+    QApplication::processEvents();
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+
+    window->resize(300, 200);
+    QApplication::processEvents();
+    EXPECT_TRUE(scroll->horizontalScrollBar()->isVisible());
+    EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+    window->resize(700, 500);
+    QApplication::processEvents();
+    EXPECT_EQ(child("ClientArea")->geometry(), QRect(0, 0, 465, 347));
+    EXPECT_EQ(child("Panel1")->geometry(), QRect(312, 315, 41, 25));
+}
+
+TEST_F(WindowTest, TabOrderFollowsTheForm) {
+    const QStringList expected = {"Button1", "Edit1",     "Edit2",  "Edit3",   "Edit4",
+                                  "Edit5",   "Edit6",     "Edit7",  "Edit8",   "Edit10",
+                                  "Edit9",   "CheckBox1", "Edit11", "Button2", "Edit12"};
+    QStringList stops;
+    QWidget* first = child("Button1");
+    QWidget* w = first;
+    do {
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(window.get()))
+            stops.append(w->objectName());
+        w = w->nextInFocusChain();
+    } while (w != first && stops.size() < 40);
+    EXPECT_EQ(stops, expected);
+}
+
+TEST_F(WindowTest, Edit7StartsWithTheRegionalDecimalSeparator) {
+    EXPECT_EQ(text("Edit7"), "1,5");
+    start("en_US");
+    EXPECT_EQ(text("Edit7"), "1.5");
+    // The stored texts raise no handler: nothing has been computed yet.
+    EXPECT_EQ(text("Edit10"), "");
+    EXPECT_TRUE(errors.shown.isEmpty());
+    // And they are read with that separator: 30 x 1.5 sessions.
+    edit("Edit8")->setText("60");
+    EXPECT_EQ(text("Edit10"), "45");
+    EXPECT_TRUE(errors.shown.isEmpty());
+}
+
+TEST_F(WindowTest, LightAndAllowanceFollowEachKeystroke) {
+    QLineEdit* days = edit("Edit6");
+    days->setFocus();
+    days->selectAll();
+    QTest::keyClick(days, Qt::Key_Backspace);
+    EXPECT_EQ(errors.shown, QStringList{"'' is not a valid integer value."});
+    EXPECT_EQ(text("Edit10"), "");  // the failed run leaves what was shown
+    EXPECT_EQ(lightColor(), window->palette().color(QPalette::Button));
+
+    QTest::keyClick(days, Qt::Key_2);
+    EXPECT_EQ(text("Edit10"), "3");
+    EXPECT_EQ(lightColor(), kGreen);
+    QTest::keyClick(days, Qt::Key_0);
+    EXPECT_EQ(text("Edit10"), "30");
+    EXPECT_EQ(errors.shown.size(), 1);
+
+    // Leaving a parameter field runs the control again; the window losing activation does not.
+    retype("Edit8", "x");
+    errors.shown.clear();
+    QFocusEvent tabbedAway(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(edit("Edit8"), &tabbedAway);
+    EXPECT_EQ(errors.shown, QStringList{"'x' is not a valid integer value."});
+    QFocusEvent deactivated(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(edit("Edit8"), &deactivated);
+    EXPECT_EQ(errors.shown.size(), 1);
+}
+
+TEST_F(WindowTest, ProgramChangesRunTheHandlerNestedAndHandBackItsError) {
+    retype("Edit7", "x");
+    errors.shown.clear();
+    window->setText(EditField::Edit6, "30");  // the same text: no event
+    EXPECT_THROW(window->setText(EditField::Edit6, "31"), AppError);
+    EXPECT_THROW(window->setChecked(true), AppError);
+    EXPECT_TRUE(box()->isChecked());
+    EXPECT_NO_THROW(window->setChecked(true));  // the same state: no event
+    EXPECT_TRUE(errors.shown.isEmpty());        // the caller decides what to show
+}
+
+TEST_F(WindowTest, LoadShowsTheSaveThroughTheOpenDialog) {
+    struct Case {
+        const char* name;
+        SaveBuilder save;
+        QStringList results;  // Edit1, Edit2, Edit3, Edit4, Edit5, Edit9, Edit10
+        QColor light;
+        bool ticked;
+    } const cases[] = {
+        {"plain.SAV",
+         yellowSave(),
+         {"100", "  1: 2: 5", "2", "  0:31: 2", "-550", "2", "2"},
+         kYellow,
+         false},
+        {"edited.SAV",
+         yellowSave(true),
+         {"100", "  1: 2: 5", "2", "  0:31: 2", "-550", "2", "2"},
+         kRed,
+         true},
+        {"late.SAV",
+         SaveBuilder().pad(8).game(540, 36'000'000).rpls("TTE"),
+         {"540", " 10: 0: 0", "1", " 10: 0: 0", "2050", "0,2", "20"},
+         kGreen,
+         false},
+    };
+    QString chosenBefore;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = writeSave(c.name, c.save);
+        load(path);
+        EXPECT_EQ(dialogs.openProposals.last(), chosenBefore);
+        chosenBefore = path;
+        EXPECT_TRUE(errors.shown.isEmpty()) << errors.shown.join('\n').toStdString();
+        const QStringList results = {text("Edit1"), text("Edit2"), text("Edit3"), text("Edit4"),
+                                     text("Edit5"), text("Edit9"), text("Edit10")};
+        EXPECT_EQ(results, c.results);
+        EXPECT_EQ(text("Edit11"), path);
+        EXPECT_EQ(text("Edit12"), "14.03.2004 21:05:32");
+        EXPECT_EQ(lightColor(), c.light);
+        EXPECT_EQ(box()->isChecked(), c.ticked);
+        EXPECT_EQ(window->image().dataSize(), c.save.bytes().size());
+    }
+    load(std::nullopt);
+    EXPECT_EQ(dialogs.openProposals.last(), folder.filePath("late.SAV"));
+}
+
+TEST_F(WindowTest, CancelledOpenDialogChangesNothing) {
+    load(writeSave("edited.SAV", yellowSave(true)));
+    const QStringList before = snapshot();
+    load(std::nullopt);
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_TRUE(errors.shown.isEmpty());
+}
+
+TEST_F(WindowTest, LoadStartedWithTheBoxTicked) {
+    const QString first = writeSave("first.SAV", redSave());
+    load(first);
+    box()->click();
+    EXPECT_EQ(lightColor(), kRed);
+    EXPECT_EQ(light()->toolTip(), "Edited with C3MT");
+
+    // The load clears the box, and the new save judges itself.
+    load(writeSave("second.SAV", yellowSave()));
+    EXPECT_FALSE(box()->isChecked());
+    EXPECT_EQ(lightColor(), kYellow);
+    EXPECT_EQ(text("Edit3"), "2");
+
+    // With a parameter that is not a number, clearing the box fails: the file is not read.
+    box()->click();
+    retype("Edit6", "abc");
+    errors.shown.clear();
+    const int sizeBefore = window->image().dataSize();
+    load(writeSave("third.SAV", redSave().pad(300)));
+    EXPECT_EQ(errors.shown, QStringList{"'abc' is not a valid integer value."});
+    EXPECT_EQ(text("Edit11"), folder.filePath("second.SAV"));
+    EXPECT_EQ(text("Edit3"), "2");
+    EXPECT_EQ(window->image().dataSize(), sizeBefore);
+}
+
+TEST_F(WindowTest, StoreProposesEdit11AndAppendsTheSuffix) {
+    const SaveBuilder save = yellowSave();
+    const QString path = writeSave("game.SAV", save);
+    load(path);
+    dialogs.saveAnswer = folder.filePath("copy");
+    child<QPushButton>("Button2")->click();
+    EXPECT_EQ(dialogs.saveProposals, QStringList{path});
+    EXPECT_EQ(dialogs.saveSuffix, "SAV");
+    QFile copy(folder.filePath("copy.SAV"));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), save.bytes());
+    EXPECT_TRUE(errors.shown.isEmpty());
+
+    // What the user typed into Edit11 is what the dialog proposes; a cancel stores nothing.
+    edit("Edit11")->setText("typed by hand");
+    dialogs.saveAnswer.reset();
+    child<QPushButton>("Button2")->click();
+    EXPECT_EQ(dialogs.saveProposals.last(), "typed by hand");
+    EXPECT_FALSE(QFile::exists(QDir::current().filePath("typed by hand")));
+}
+
+TEST_F(WindowTest, FailingLoadAndStoreShowTheirErrors) {
+    load(writeSave("game.SAV", yellowSave()));
+    const QStringList before = snapshot();
+
+    const QString missing = folder.filePath("missing.SAV");
+    load(missing);
+    ASSERT_EQ(errors.shown.size(), 1);
+    EXPECT_TRUE(errors.shown[0].contains(missing)) << errors.shown[0].toStdString();
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(dialogs.openProposals.size(), 2);
+    load(std::nullopt);
+    EXPECT_EQ(dialogs.openProposals.last(), missing);  // the path last confirmed
+
+    const QString nowhere = folder.filePath("no such folder/copy.SAV");
+    dialogs.saveAnswer = nowhere;
+    child<QPushButton>("Button2")->click();
+    ASSERT_EQ(errors.shown.size(), 2);
+    EXPECT_TRUE(errors.shown[1].contains(nowhere)) << errors.shown[1].toStdString();
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(WindowTest, FileOnTheCommandLineLoadsAtStart) {
+    const QString path = writeSave("start.SAV", yellowSave());
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder.path()));
+    window->openFromCommandLine("start.SAV");
+    QDir::setCurrent(previous);
+    EXPECT_EQ(text("Edit11"), path);
+    EXPECT_EQ(text("Edit1"), "100");
+    load(std::nullopt);
+    EXPECT_EQ(dialogs.openProposals, QStringList{path});
+}
+
+TEST_F(WindowTest, DropOfOneFileLoadsItAndOfAFolderOrSeveralNothing) {
+    auto drop = [&](const QList<QUrl>& urls) {
+        QMimeData data;
+        data.setUrls(urls);
+        QDragEnterEvent enter(QPoint(200, 200), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent event(QPointF(200, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &event);
+    };
+    const QString path = writeSave("dropped.SAV", yellowSave());
+    drop({QUrl::fromLocalFile(path)});
+    EXPECT_TRUE(errors.shown.isEmpty());
+    EXPECT_EQ(text("Edit11"), path);
+    EXPECT_EQ(text("Edit3"), "2");
+    load(std::nullopt);
+    EXPECT_EQ(dialogs.openProposals.last(), path);
+
+    const QStringList before = snapshot();
+    drop({QUrl::fromLocalFile(folder.path())});
+    ASSERT_EQ(errors.shown.size(), 1);
+    EXPECT_TRUE(errors.shown[0].contains("folder")) << errors.shown[0].toStdString();
+    const QString other = writeSave("other.SAV", redSave());
+    drop({QUrl::fromLocalFile(path), QUrl::fromLocalFile(other)});
+    ASSERT_EQ(errors.shown.size(), 2);
+    EXPECT_TRUE(errors.shown[1].contains("one save file")) << errors.shown[1].toStdString();
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(WindowTest, LightWordsFollowItsColour) {
+    auto expectLight = [&](const QColor& color, const char* words) {
+        EXPECT_EQ(lightColor(), color);
+        EXPECT_EQ(light()->toolTip(), words);
+        EXPECT_EQ(light()->accessibleDescription(), words);
+    };
+    expectLight(window->palette().color(QPalette::Button), "");
+    retype("Edit6", "20");
+    expectLight(kGreen, "Reloads within the allowance");
+    retype("Edit6", "30");
+    load(writeSave("yellow.SAV", yellowSave()));
+    expectLight(kYellow, "Close to the allowance");
+    load(writeSave("red.SAV", redSave()));
+    expectLight(kRed, "Over the allowance");
+    box()->click();
+    expectLight(kRed, "Edited with C3MT");
+    box()->click();
+    expectLight(kRed, "Over the allowance");
+    load(writeSave("edited.SAV", yellowSave(true)));
+    expectLight(kRed, "Edited with C3MT");
+}
+
+TEST_F(WindowTest, RegionalSettingsAreReadAgainWhenTheyChange) {
+    window->setLocale(QLocale("en_US"));  // sends the locale-change event
+    EXPECT_EQ(window->regional().decimalSeparator, u'.');
+    // Edit7 still holds the comma text of the start: now it is no number.
+    load(writeSave("game.SAV", yellowSave()));
+    EXPECT_EQ(errors.shown, QStringList{"'1,5' is not a valid floating point value."});
+    EXPECT_EQ(text("Edit12"), "3/14/2004 9:05:32 PM");
+    EXPECT_EQ(text("Edit3"), "2");  // the analysis wrote its fields before the control failed
+}
+
+// `vexmoor --help` and `--version` answer without any display.
+TEST(WindowCommandLine, HelpAndVersionNeedNoDisplay) {
+    struct Case {
+        const char* argument;
+        const char* output;
+    } const cases[] = {{"--version", "vexmoor 1.4\n"},
+                       {"--help", "Usage: vexmoor [options] [FILE]"}};
+    for (const Case& c : cases) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(name);
+        process.setProcessEnvironment(environment);
+        process.start(VEXMOOR_BINARY, {c.argument});
+        ASSERT_TRUE(process.waitForFinished());
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0) << c.argument;
+        EXPECT_TRUE(process.readAllStandardOutput().startsWith(c.output)) << c.argument;
+    }
+}
+
+}  // namespace
+}  // namespace vexmoor

@@ -1,0 +1,88 @@
+// Renders the main window to a PNG without a display: a synthetic save is loaded through
+// the window's own load sequence and the window is grabbed offscreen.
+//
+//   vexmoor-screenshot OUT.png
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QPixmap>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <optional>
+
+#include "ErrorReporter.h"
+#include "FileDialogs.h"
+#include "MainWindow.h"
+#include "SaveBuilder.h"
+
+namespace {
+
+// No dialog is ever shown; an error is printed instead of boxed.
+class NoDialogs : public vexmoor::FileDialogs {
+  public:
+    std::optional<QString> openFileName(QWidget*, const QString&) override { return {}; }
+    std::optional<QString> saveFileName(QWidget*, const QString&, const QString&) override {
+        return {};
+    }
+};
+
+class PrintedErrors : public vexmoor::ErrorReporter {
+  public:
+    void showError(QWidget*, const QString& text) override {
+        std::fprintf(stderr, "vexmoor-screenshot: %s\n", text.toLocal8Bit().constData());
+        failed = true;
+    }
+    bool failed = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fputs("usage: vexmoor-screenshot OUT.png\n", stderr);
+        return 2;
+    }
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+
+    // Turn 230 of a game played for 31 h 7 min, reloaded 41 times: a yellow light.
+    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/Civ3 Saves-XXXXXX"));
+    const QString save = folder.filePath(QStringLiteral("Rome of Caesar.SAV"));
+    std::string types(42, 'T');
+    types += 'E';
+    try {
+        vexmoor::testing::SaveBuilder()
+            .pad(1000)
+            .game(230, 112'020'000)
+            .pad(500)
+            .rpls(types)
+            .writeTo(save);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "vexmoor-screenshot: %s\n", error.what());
+        return 1;
+    }
+    QFile file(save);
+    if (!file.open(QIODevice::ReadWrite) ||
+        !file.setFileTime(QDateTime(QDate(2004, 3, 14), QTime(21, 5, 32)),
+                          QFileDevice::FileModificationTime)) {
+        std::fputs("vexmoor-screenshot: cannot set the time of the sample save\n", stderr);
+        return 1;
+    }
+    file.close();
+
+    NoDialogs dialogs;
+    PrintedErrors errors;
+    vexmoor::MainWindow window(dialogs, errors);
+    window.show();
+    window.openFile(save);
+    if (errors.failed) return 1;
+    QApplication::processEvents();  // lets the scroll area settle before the grab
+    if (!window.grab().save(QString::fromLocal8Bit(argv[1]))) {
+        std::fprintf(stderr, "vexmoor-screenshot: cannot write %s\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}
