@@ -180,6 +180,18 @@ TEST(StrToFloat, AcceptsTheRealForms) {
     }
 }
 
+TEST(StrToFloat, RoundsLongTextsOnceToNearest) {
+    // 1 + 2^-64 lies halfway between 1 and the next extended value and goes to the even
+    // one; any later non-zero digit, even past the 12,000th, tips it upwards.
+    const QString half = "1.0000000000000000000542101086242752217003726400434970855712890625";
+    const QString zeros(13000, u'0');
+    EXPECT_EQ(StrToFloat(half, point), 1.0L);
+    EXPECT_EQ(StrToFloat(half + zeros, point), 1.0L);
+    EXPECT_EQ(StrToFloat(half + zeros + "1", point), 1.0L + LDBL_EPSILON);
+    EXPECT_EQ(StrToFloat("0." + QString(4000, u'0') + "1", point), 1e-4001L);
+    EXPECT_TRUE(errorOf([&] { StrToFloat("1" + zeros + "e-500", point); }));
+}
+
 TEST(StrToFloat, ShowsTheTextLiterally) {
     EXPECT_EQ(errorOf([] { StrToFloat("1.5", comma); }),
               "'1.5' is not a valid floating point value");

@@ -1,0 +1,86 @@
+// Arbitrary bytes as the text of a parameter field: the readers may only accept or throw
+// AppError, and what they accept must survive the trip through the writers. The first
+// bytes also serve as a raw extended real and a 32-bit integer for the writers.
+#include "AppError.h"
+#include "NumberText.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+using namespace vexmoor;
+
+namespace {
+
+void require(bool condition, const char* what, const QString& text) {
+    if (condition) return;
+    std::fprintf(stderr, "%s: '%s'\n", what, text.toUtf8().constData());
+    std::abort();
+}
+
+template <typename Call>
+auto accepted(Call call) -> std::optional<decltype(call())> {
+    try {
+        return call();
+    } catch (const AppError&) {
+        return std::nullopt;
+    }
+}
+
+// A finite value's text reads back as the value rounded to 15 digits, which writes the
+// same text again.
+void checkRealText(long double value, QChar separator) {
+    const QString text = FloatToStr(value, separator);
+    if (!std::isfinite(value)) return;
+    const auto reread = accepted([&] { return StrToFloat(text, separator); });
+    require(reread.has_value(), "real text rejected", text);
+    require(FloatToStr(*reread, separator) == text, "real text not stable", text);
+}
+
+void checkIntegerText(const QString& text) {
+    const auto value = accepted([&] { return StrToInt(text); });
+    if (!value) return;
+    require(StrToInt(IntToStr(*value)) == *value, "integer text does not read back", text);
+    // A decimal integer text is a real text too, with the same value.
+    if (!text.contains(u'$') && !text.contains(u'x') && !text.contains(u'X')) {
+        const auto real = accepted([&] { return StrToFloat(text, u'.'); });
+        require(real && *real == *value, "decimal integer read differently as real", text);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const QString text =
+        QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    checkIntegerText(text);
+
+    std::optional<long double> underSeparator[2];
+    const QChar separators[2] = {u',', u'.'};
+    for (int i = 0; i < 2; ++i) {
+        underSeparator[i] = accepted([&] { return StrToFloat(text, separators[i]); });
+        if (underSeparator[i]) checkRealText(*underSeparator[i], separators[i]);
+    }
+    if (!text.contains(u',') && !text.contains(u'.')) {
+        require(underSeparator[0] == underSeparator[1], "separator changed a plain text", text);
+    }
+
+    if (size >= 10) {
+        long double raw = 0;
+        std::memcpy(&raw, data, 10);
+        for (QChar separator : separators)
+            checkRealText(raw, separator);
+        accepted([&] { return roundHalfEven(raw); });
+        accepted([&] { return checkedMultiply(raw, raw); });
+        accepted([&] { return checkedDivide(1, raw); });
+    }
+    if (size >= 4) {
+        std::int32_t seconds = 0;
+        std::memcpy(&seconds, data, 4);
+        require(timeText(seconds).size() >= 9, "short time text", text);
+    }
+    return 0;
+}
