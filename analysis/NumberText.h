@@ -17,7 +17,8 @@ QString timeText(std::int32_t seconds);
 
 // The value rounded to 15 significant digits, without trailing zeros or grouping;
 // a whole number has no separator ("12"), otherwise the digits are split by
-// decimalSeparator ("12,5"). Very large or small values use an exponent ("1E20").
+// decimalSeparator ("12,5"). Values from 1E15 up or below 1E-5 use an exponent ("1E20",
+// "1,5E-7"); infinities and NaN give "INF", "-INF" and "NAN".
 QString FloatToStr(long double value, QChar decimalSeparator);
 
 // Leading spaces; then an optional sign and decimal digits in the 32-bit range, or a
@@ -35,7 +36,8 @@ long double StrToFloat(const QString& text, QChar decimalSeparator);
 std::int64_t roundHalfEven(long double value);
 
 // Arithmetic of the reload control: the result, or "Floating point overflow" when it
-// leaves the range of the extended real.
+// leaves the range of the extended real; "Invalid floating point operation" for a NaN
+// result or a zero divisor.
 long double checkedMultiply(long double a, long double b);
 long double checkedDivide(long double a, long double b);
 
