@@ -10,6 +10,11 @@ namespace vexmoor {
 void loadAndAnalyse(const QString& fileName, SaveImage& image, SaveStats& stats, FormView& view,
                     SaveAnalysis& analysis, const std::function<void()>& showFile) {
     image.readFile(fileName);
+    analyseRead(image, stats, view, analysis, showFile);
+}
+
+void analyseRead(SaveImage& image, SaveStats& stats, FormView& view, SaveAnalysis& analysis,
+                 const std::function<void()>& showFile) {
     stats.resetForLoad();
     view.setChecked(false);
     image.commitLoad();

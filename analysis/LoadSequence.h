@@ -18,4 +18,9 @@ struct SaveStats;
 void loadAndAnalyse(const QString& fileName, SaveImage& image, SaveStats& stats, FormView& view,
                     SaveAnalysis& analysis, const std::function<void()>& showFile = {});
 
+// The same from the point where the file has been read into the spare buffer
+// (SaveImage::readFile or readBytes).
+void analyseRead(SaveImage& image, SaveStats& stats, FormView& view, SaveAnalysis& analysis,
+                 const std::function<void()>& showFile = {});
+
 }  // namespace vexmoor

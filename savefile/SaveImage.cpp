@@ -87,16 +87,35 @@ void SaveImage::readFile(const QString& fileName) {
         throw AppError(
             QStringLiteral("Cannot read \"%1\": %2").arg(shown(fileName), file.errorString()));
 
+    fillSpare(fileName, length, compressed,
+              [&](std::uint8_t* destination) { readWhole(file, destination, length, fileName); });
+    pendingDateTime_ = fileDateTimeFromModified(file.fileTime(QFileDevice::FileModificationTime));
+    readPending_ = true;
+}
+
+void SaveImage::readBytes(const QString& name, const std::uint8_t* bytes, qint64 length,
+                          double fileDateTime) {
+    readPending_ = false;
+    const bool compressed = length >= 2 && isCompressedHeader(bytes);
+    fillSpare(name, length, compressed, [&](std::uint8_t* destination) {
+        if (length > 0) std::memcpy(destination, bytes, std::size_t(length));
+    });
+    pendingDateTime_ = fileDateTime;
+    readPending_ = true;
+}
+
+void SaveImage::fillSpare(const QString& name, qint64 length, bool compressed,
+                          const std::function<void(std::uint8_t*)>& read) {
     ImageBuffer& target = spare();
     std::int32_t size = 0;
     if (compressed) {
-        if (length > kInBufSize) throwTooLarge(fileName, length, true);
-        readWhole(file, inBuf_.get(), length, fileName);
+        if (length > kInBufSize) throwTooLarge(name, length, true);
+        read(inBuf_.get());
         size = decompress(inBuf_.get(), std::int32_t(length), target.bytes.get());
     } else {
-        if (length > kDataBufSize) throwTooLarge(fileName, length, false);
+        if (length > kDataBufSize) throwTooLarge(name, length, false);
         target.highWater = std::max(target.highWater, std::int32_t(length));
-        readWhole(file, target.bytes.get(), length, fileName);
+        read(target.bytes.get());
         size = std::int32_t(length);
     }
 
@@ -105,9 +124,6 @@ void SaveImage::readFile(const QString& fileName) {
         std::memset(target.bytes.get() + size, 0, std::size_t(target.highWater - size));
     target.highWater = size;
     target.size = size;
-
-    pendingDateTime_ = fileDateTimeFromModified(file.fileTime(QFileDevice::FileModificationTime));
-    readPending_ = true;
 }
 
 void SaveImage::commitLoad() {

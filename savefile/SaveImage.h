@@ -3,6 +3,7 @@
 #include <QString>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace vexmoor {
@@ -50,6 +51,11 @@ class SaveImage {
     void readFile(const QString& fileName);
     void commitLoad();
 
+    // As readFile, for the contents of a file already in memory (tools and fuzzing);
+    // name stands for the file in messages.
+    void readBytes(const QString& name, const std::uint8_t* bytes, qint64 length,
+                   double fileDateTime);
+
   private:
     struct FreeDeleter {
         void operator()(std::uint8_t* p) const { std::free(p); }
@@ -62,6 +68,10 @@ class SaveImage {
     };
 
     ImageBuffer& spare() { return images_[1 - active_]; }
+    // Puts length bytes, which read copies to the place it is given, into the spare
+    // buffer: straight there for a plain save, through the decoder for a compressed one.
+    void fillSpare(const QString& name, qint64 length, bool compressed,
+                   const std::function<void(std::uint8_t*)>& read);
 
     ImageBuffer images_[2];
     int active_ = 0;

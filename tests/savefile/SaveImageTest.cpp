@@ -106,11 +106,13 @@ TEST_F(SaveImageTest, FilesUpToTheCapacitiesLoadWhole) {
     EXPECT_EQ(image_.dataBuf()[kDataBufSize - 1], 'z');
     EXPECT_EQ(image_.dataBuf()[kDataBufSize], 0);  // the guard after the buffer
 
-    // After the header, zero bits are literal zero bytes, one per nine bits.
+    // After the header, zero bits are literal zero bytes, one per nine bits; the 7 bits
+    // left at the end start one more literal, completed by the end-of-input value.
     QByteArray compressed(kInBufSize, '\0');
     compressed[1] = '\x06';
     image_.LoadSaveFile(write("full-compressed.sav", compressed));
-    EXPECT_EQ(image_.dataSize(), (kInBufSize - 2) * 8 / 9);
+    EXPECT_EQ(image_.dataSize(), (kInBufSize - 2) * 8 / 9 + 1);
+    EXPECT_EQ(image_.dataBuf()[image_.dataSize() - 1], 0xC0);
 }
 
 TEST_F(SaveImageTest, FilesThatCannotBeLoadedChangeNothing) {
