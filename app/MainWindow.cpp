@@ -12,6 +12,7 @@
 #include "ErrorReporter.h"
 #include "FileDateText.h"
 #include "FileDialogs.h"
+#include "LoadSequence.h"
 #include "ui_Form1.h"
 
 namespace vexmoor {
@@ -237,17 +238,11 @@ void MainWindow::openFromCommandLine(const QString& argument) {
     openFile(QFileInfo(argument).absoluteFilePath());
 }
 
-// The load: the file is read aside first, so that a file that cannot be read changes
-// nothing; the stats reset and the cleared box (with the reload control it runs) come
-// before the read image replaces the loaded one, and an error there keeps the old image.
 void MainWindow::loadFile(const QString& path) {
-    image_.readFile(path);
-    stats_.resetForLoad();
-    setChecked(false);
-    image_.commitLoad();
-    ui_->Edit11->setText(path);
-    ui_->Edit12->setText(fileDateText(image_.fileDateTime(), regional_.locale));
-    analysis_.SaveAnalyse();
+    loadAndAnalyse(path, image_, stats_, *this, analysis_, [&] {
+        ui_->Edit11->setText(path);
+        ui_->Edit12->setText(fileDateText(image_.fileDateTime(), regional_.locale));
+    });
 }
 
 void MainWindow::Button2Click() {

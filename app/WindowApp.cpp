@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QIcon>
 #include <QStringList>
 #include <cstdio>
 
@@ -61,6 +62,9 @@ int runWindowApp(int& argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(kAppTitle));
     QApplication::setApplicationVersion(QString::fromLatin1(kVersion));
+    // Matches the window to the installed desktop entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("vexmoor"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("vexmoor")));
 
     QtFileDialogs dialogs;
     MessageBoxErrorReporter errors;
