@@ -9,7 +9,9 @@
 #include <string_view>
 
 // Lets GoogleTest print texts readably.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace vexmoor::testing {
 
