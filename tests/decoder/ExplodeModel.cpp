@@ -3,16 +3,20 @@
 namespace vexmoor::testkit {
 
 std::vector<std::uint8_t> ExplodeModel::decode(const std::uint8_t* in, std::int32_t inSize,
-                                               std::int32_t outCap) {
-    ExplodeModel model(in, inSize, outCap);
+                                               std::int32_t outCap, bool endAtCap) {
+    ExplodeModel model(in, inSize, outCap, endAtCap);
     model.decompress();
     model.dataBuf_.resize(std::size_t(model.outLen_));
     return std::move(model.dataBuf_);
 }
 
-ExplodeModel::ExplodeModel(const std::uint8_t* in, std::int32_t inSize, std::int32_t outCap)
-    : inBuf_(in), dataSize_(inSize < 0 ? 0 : inSize), outCap_(outCap < 0 ? 0 : outCap) {
-    dataBuf_.reserve(std::size_t(outCap_ < (1 << 20) ? outCap_ : (1 << 20)));
+ExplodeModel::ExplodeModel(const std::uint8_t* in, std::int32_t inSize, std::int32_t outCap,
+                           bool endAtCap)
+    : inBuf_(in),
+      dataSize_(inSize < 0 ? 0 : inSize),
+      outCap_(outCap < 0 ? 0 : outCap),
+      endAtCap_(endAtCap) {
+    dataBuf_.reserve(std::size_t(outCap_ < (1 << 16) ? outCap_ : (1 << 16)));
 }
 
 void ExplodeModel::decompress() {
@@ -23,6 +27,7 @@ void ExplodeModel::decompress() {
     if (dictBits_ > 6) return;  // the window has no room for it: end here
     capacity_ = 64 << dictBits_;
     for (;;) {
+        if (endAtCap_ && outLen_ == outCap_) return;
         if (inPos_ == dataSize_ && bitsLeft_ == 0) return;
         const std::int32_t flag = getbits(1);
         if (flag == 0) {
@@ -42,7 +47,7 @@ void ExplodeModel::decompress() {
         std::int32_t src = tail_ >= d ? tail_ - d : capacity_ - (d - tail_);
         for (std::int32_t i = 0; i < length; ++i) {
             const std::uint8_t b = window_[std::size_t(src)];
-            writeChar(b);
+            if (writeChar(b) == 0 && endAtCap_) return;
             queue_push(b);
             if (++src == capacity_) src = 0;
         }

@@ -15,16 +15,19 @@ namespace vexmoor::testkit {
 // the end-of-input value, and a dictionary size code above 6.
 class ExplodeModel {
   public:
-    // Decodes in[0, inSize) and returns the bytes kept under the cap.
+    // Decodes in[0, inSize) and returns the bytes kept under the cap. Decoding goes on past
+    // the cap, as the rules say, unless endAtCap is set: then it ends when the cap is reached,
+    // which gives the same bytes sooner (the fuzz target's copies can run to millions).
     static std::vector<std::uint8_t> decode(const std::uint8_t* in, std::int32_t inSize,
-                                            std::int32_t outCap = 12'000'000);
+                                            std::int32_t outCap = 12'000'000,
+                                            bool endAtCap = false);
     static std::vector<std::uint8_t> decode(const std::vector<std::uint8_t>& in,
                                             std::int32_t outCap = 12'000'000) {
         return decode(in.data(), std::int32_t(in.size()), outCap);
     }
 
   private:
-    ExplodeModel(const std::uint8_t* in, std::int32_t inSize, std::int32_t outCap);
+    ExplodeModel(const std::uint8_t* in, std::int32_t inSize, std::int32_t outCap, bool endAtCap);
 
     void decompress();
     std::int32_t readBuf();
@@ -45,6 +48,7 @@ class ExplodeModel {
     std::int32_t inPos_ = 0;
     std::int32_t outLen_ = 0;
     std::int32_t outCap_;
+    bool endAtCap_;
     std::vector<std::uint8_t> dataBuf_;
 
     std::vector<std::uint8_t> chunk_ = std::vector<std::uint8_t>(4097);

@@ -33,7 +33,7 @@ unsigned int readInput(char* buf, unsigned int* size, void* param) {
     auto* b = static_cast<Buffers*>(param);
     std::size_t n = b->inSize - b->inPos;
     if (n > *size) n = *size;
-    std::memcpy(buf, b->in + b->inPos, n);
+    if (n > 0) std::memcpy(buf, b->in + b->inPos, n);
     b->inPos += n;
     return unsigned(n);
 }
@@ -46,7 +46,7 @@ void writeOutput(char* buf, unsigned int* size, void* param) {
     }
     std::size_t n = b->outCap - b->outLen;
     if (n > *size) n = *size;
-    std::memcpy(b->out + b->outLen, buf, n);
+    if (n > 0) std::memcpy(b->out + b->outLen, buf, n);
     b->outLen += n;
 }
 
