@@ -277,6 +277,8 @@ std::int32_t decompress(const std::uint8_t* in, std::int32_t inSize, std::uint8_
         outLen += length;
     }
 
+    if (outLen == outCap) return outLen;  // the last copy filled the output exactly
+
     // ---- Exact path: the last input bytes and the last bytes before the cap. ----
     std::int64_t pos = (ip - in) * 8 - bitcnt;  // next bit of the stream
 

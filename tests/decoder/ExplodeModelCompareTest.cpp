@@ -84,5 +84,20 @@ TEST(ExplodeVsModel, SmallOutputCaps) {
     }
 }
 
+// The fast loop ends with the output exactly full while input is left.
+TEST(ExplodeVsModel, CapFilledExactlyByACopy) {
+    StreamBuilder b(6);
+    b.literal('A').copy(518, 1).literals("BCDEFGHIJKLMNOP").end();
+    const Bytes stream = b.bytes();
+    Bytes full(519, 'A');
+    for (char c = 'B'; c <= 'P'; ++c)
+        full.push_back(std::uint8_t(c));
+    for (std::int32_t cap : {518, 519, 520}) {
+        SCOPED_TRACE(cap);
+        EXPECT_EQ(decodeChecked(stream, cap), Bytes(full.begin(), full.begin() + cap));
+        expectSameAsModel(stream, cap);
+    }
+}
+
 }  // namespace
 }  // namespace vexmoor::testkit
