@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -79,6 +80,9 @@ int main(int argc, char** argv) {
     window.show();
     window.openFile(save);
     if (errors.failed) return 1;
+    // The path as a player would see it, not the temporary folder's random name.
+    if (auto* path = window.findChild<QLineEdit*>(QStringLiteral("Edit11")))
+        path->setText(QStringLiteral("/home/player/Civ3/Saves/Rome of Caesar.SAV"));
     QApplication::processEvents();  // lets the scroll area settle before the grab
     if (!window.grab().save(QString::fromLocal8Bit(argv[1]))) {
         std::fprintf(stderr, "vexmoor-screenshot: cannot write %s\n", argv[1]);
