@@ -11,8 +11,8 @@
 
 #include "AppError.h"
 #include "FileTime.h"
+#include "HeadlessAnalysis.h"
 #include "LoadSequence.h"
-#include "MemoryFormView.h"
 #include "NumberText.h"
 #include "Regional.h"
 #include "SaveAnalysis.h"
@@ -65,12 +65,13 @@ const Regional& commandLineRegional() {
 Row analyseSave(const QString& file, SaveImage& image, const Parameters& parameters) {
     Row row;
     row.file = file;
-    SaveStats stats;
-    MemoryFormView view(parameters.days, parameters.sessionsPerDay, parameters.minSessionMinutes);
-    SaveAnalysis analysis(image, stats, view, commandLineRegional());
-    view.onCheckBoxClick([&analysis] { analysis.Edit6Exit(); });
+    HeadlessAnalysis headless(image, commandLineRegional(), parameters.days,
+                              parameters.sessionsPerDay, parameters.minSessionMinutes);
+    const SaveStats& stats = headless.stats;
+    const MemoryFormView& view = headless.view;
+    const SaveAnalysis& analysis = headless.analysis;
     try {
-        loadAndAnalyse(file, image, stats, view, analysis);
+        loadAndAnalyse(file, image, headless.stats, headless.view, headless.analysis);
     } catch (const AppError& e) {
         row.error = e.message();
         return row;

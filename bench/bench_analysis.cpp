@@ -12,10 +12,9 @@
 #include <map>
 #include <string>
 
+#include "HeadlessAnalysis.h"
 #include "LoadSequence.h"
-#include "MemoryFormView.h"
 #include "Regional.h"
-#include "SaveAnalysis.h"
 #include "SaveImage.h"
 
 using namespace vexmoor;
@@ -24,16 +23,11 @@ namespace {
 
 const QString kShared = QStringLiteral(VEXMOOR_SHARED_DIR);
 
-// Everything one analysis needs, wired as the window wires it.
+// Everything one analysis needs.
 struct Session {
     Regional regional = Regional::fromLocale(QLocale::c());
     SaveImage image;
-    SaveStats stats;
-    MemoryFormView view{"30", "1.5", "30"};
-    SaveAnalysis analysis{image, stats, view, regional};
-    Session() {
-        view.onCheckBoxClick([this] { analysis.Edit6Exit(); });
-    }
+    HeadlessAnalysis headless{image, regional, "30", "1.5", "30"};
 };
 
 // Save-like bytes without a GAME tag and without the byte 0xFF (so that memchr for it
@@ -74,8 +68,8 @@ Session& worstCase() {
 void SaveAnalyseWorstCase(benchmark::State& state) {
     Session& s = worstCase();
     for (auto _ : state) {
-        s.analysis.SaveAnalyse();
-        benchmark::DoNotOptimize(s.stats.reloads);
+        s.headless.analysis.SaveAnalyse();
+        benchmark::DoNotOptimize(s.headless.stats.reloads);
     }
     state.SetBytesProcessed(state.iterations() * s.image.dataSize());
 }
@@ -117,8 +111,9 @@ void LiteralScanBaseline(benchmark::State& state) {
 
 void LoadAndAnalyse(benchmark::State& state, const QString& path) {
     Session s;
+    HeadlessAnalysis& h = s.headless;
     for (auto _ : state)
-        loadAndAnalyse(path, s.image, s.stats, s.view, s.analysis);
+        loadAndAnalyse(path, s.image, h.stats, h.view, h.analysis);
     state.SetBytesProcessed(state.iterations() * s.image.dataSize());
 }
 

@@ -9,10 +9,9 @@
 #include <cstring>
 
 #include "AppError.h"
+#include "HeadlessAnalysis.h"
 #include "LoadSequence.h"
-#include "MemoryFormView.h"
 #include "Regional.h"
-#include "SaveAnalysis.h"
 #include "SaveImage.h"
 #include "TagSearch.h"
 
@@ -36,7 +35,7 @@ struct Session {
             image.readBytes(QStringLiteral("fuzzed"),
                             reinterpret_cast<const std::uint8_t*>(bytes.constData()), bytes.size(),
                             0);
-            analyseRead(image, stats, view, analysis);
+            analyseRead(image, headless.stats, headless.view, headless.analysis);
         } catch (const AppError& e) {
             error = e.message();
         }
