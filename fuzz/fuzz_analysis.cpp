@@ -22,12 +22,7 @@ namespace {
 struct Session {
     Regional regional = Regional::fromLocale(QLocale::c());
     SaveImage image;
-    SaveStats stats;
-    MemoryFormView view{"30", "1.5", "30"};
-    SaveAnalysis analysis{image, stats, view, regional};
-    Session() {
-        view.onCheckBoxClick([this] { analysis.Edit6Exit(); });
-    }
+    HeadlessAnalysis headless{image, regional, "30", "1.5", "30"};
 
     QString outcome(const QByteArray& bytes) {
         QString error;
@@ -40,6 +35,7 @@ struct Session {
             error = e.message();
         }
         QStringList parts{error};
+        const MemoryFormView& view = headless.view;
         for (int f = 0; f <= int(EditField::Edit10); ++f)
             parts << view.text(EditField(f));
         parts << QString::number(view.isChecked()) << QString::number(int(view.light()));
