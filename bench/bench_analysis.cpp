@@ -117,12 +117,13 @@ void LoadAndAnalyse(benchmark::State& state, const QString& path) {
     state.SetBytesProcessed(state.iterations() * s.image.dataSize());
 }
 
-// Keeps the mean time of each benchmark to print the ratios after the run.
+// Keeps the median time of each benchmark to print the ratios after the run.
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.aggregate_name == "median")
+                times[run.run_name.function_name] = run.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> times;
@@ -131,10 +132,18 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The machine may be shared: medians of several repetitions make the ratio steadier.
     benchmark::RegisterBenchmark("SaveAnalyse/worst-case-12MB", SaveAnalyseWorstCase)
+        ->Repetitions(9)
+        ->ReportAggregatesOnly(true)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("memchr/12MB", MemchrPass)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("memchr/12MB", MemchrPass)
+        ->Repetitions(9)
+        ->ReportAggregatesOnly(true)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("literal-scan/12MB", LiteralScanBaseline)
+        ->Repetitions(3)
+        ->ReportAggregatesOnly(true)
         ->Unit(benchmark::kMillisecond);
     for (const QString& name :
          QDir(kShared + "/civ3-saves").entryList({"*.sav", "*.SAV"}, QDir::Files))
