@@ -129,6 +129,30 @@ TEST_F(ReportTest, JsonHasOneObjectPerSave) {
     EXPECT_TRUE(failed["error"].toString().contains(missing));
 }
 
+// What the two real saves hold, as read once and checked by hand against the year table.
+TEST(RealSavesTest, ReportReadsTheirStatistics) {
+    const Outcome run = vexmoor({"report", "--json", kShared + "/civ3-saves"});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << run.out.toStdString();
+    const QJsonObject compressed = QJsonDocument::fromJson(lines[0].toUtf8()).object();
+    EXPECT_TRUE(compressed["file"].toString().endsWith("cotm162.SAV"));
+    EXPECT_EQ(compressed["turn"].toInt(), 238);
+    EXPECT_EQ(compressed["year"].toInt(), 1230);
+    EXPECT_EQ(compressed["playSeconds"].toInt(), 438525);
+    EXPECT_EQ(compressed["reloads"].toInt(), 197);
+    EXPECT_EQ(compressed["reloadPercent"].toDouble(), 82.8);
+    EXPECT_EQ(compressed["light"].toString(), "red");
+    const QJsonObject plain = QJsonDocument::fromJson(lines[1].toUtf8()).object();
+    EXPECT_EQ(plain["turn"].toInt(), 258);
+    EXPECT_EQ(plain["year"].toInt(), 1340);
+    EXPECT_EQ(plain["playSeconds"].toInt(), 85364);
+    EXPECT_EQ(plain["reloads"].toInt(), 4);
+    EXPECT_EQ(plain["sessionSeconds"].toInt(), 21341);
+    EXPECT_EQ(plain["light"].toString(), "green");
+    EXPECT_FALSE(plain["edited"].toBool() || compressed["edited"].toBool());
+}
+
 TEST_F(ReportTest, FolderAsCsvAndAsTable) {
     Outcome run = vexmoor({"report", "--csv", "--sessions", "2", dir.path()});
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
