@@ -34,8 +34,7 @@ struct Row {
     QString error;  // empty when the save was loaded and analysed
     QDateTime fileTime;
     bool gameRecord = false;
-    std::int32_t turn = 0;  // as read
-    std::int32_t year = 0;
+    std::int32_t turn = 0;  // as read, before an out-of-range turn is taken as 0
     SaveStats stats;
     bool edited = false;
     SaveAnalysis::Verdict verdict;
@@ -79,7 +78,6 @@ Row analyseSave(const QString& file, SaveImage& image, const Parameters& paramet
     row.fileTime = localDateTimeFromFileDateTime(image.fileDateTime());
     row.gameRecord = analysis.lastFound().gameRecord;
     row.turn = analysis.lastFound().turnAsRead;
-    row.year = stats.year;
     row.stats = stats;
     row.edited = view.isChecked();
     row.verdict = analysis.lastVerdict();
@@ -123,7 +121,7 @@ QJsonObject toJson(const Row& row) {
         {"fileTime", row.fileTime.toString(Qt::ISODate)},
         {"gameRecord", row.gameRecord},
         {"turn", row.gameRecord ? QJsonValue(row.turn) : QJsonValue()},
-        {"year", row.gameRecord ? QJsonValue(row.year) : QJsonValue()},
+        {"year", row.gameRecord ? QJsonValue(row.stats.year) : QJsonValue()},
         {"playSeconds", row.stats.playSeconds},
         {"reloads", row.stats.reloads},
         {"sessionSeconds", row.stats.sessionSeconds},
