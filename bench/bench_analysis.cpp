@@ -21,7 +21,7 @@ using namespace vexmoor;
 
 namespace {
 
-const QString kShared = QStringLiteral(VEXMOOR_SHARED_DIR);
+const QString kTestData = QStringLiteral(VEXMOOR_TEST_DATA_DIR);
 
 // Everything one analysis needs.
 struct Session {
@@ -146,9 +146,9 @@ int main(int argc, char** argv) {
         ->ReportAggregatesOnly(true)
         ->Unit(benchmark::kMillisecond);
     for (const QString& name :
-         QDir(kShared + "/civ3-saves").entryList({"*.sav", "*.SAV"}, QDir::Files))
+         QDir(kTestData + "/civ3-saves").entryList({"*.sav", "*.SAV"}, QDir::Files))
         benchmark::RegisterBenchmark(("load-and-analyse/" + name).toStdString().c_str(),
-                                     [path = kShared + "/civ3-saves/" + name](
+                                     [path = kTestData + "/civ3-saves/" + name](
                                          benchmark::State& state) { LoadAndAnalyse(state, path); })
             ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);

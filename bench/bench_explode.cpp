@@ -39,7 +39,7 @@ std::vector<Stream> makeCorpus() {
     add("random-1MB", randomData(1'000'000, 3));
     add("text-4MB", textData(4'000'000, 4));
     const std::filesystem::path save =
-        std::filesystem::path(VEXMOOR_SHARED_DIR) / "civ3-saves" / "cotm162.SAV";
+        std::filesystem::path(VEXMOOR_TEST_DATA_DIR) / "civ3-saves" / "cotm162.SAV";
     std::ifstream file(save, std::ios::binary);
     if (file) {
         Stream real{"cotm162.SAV", Bytes(std::istreambuf_iterator<char>(file), {}), 0};

@@ -16,7 +16,7 @@ namespace {
 
 using testing::SaveBuilder;
 
-const QString kShared = QStringLiteral(VEXMOOR_SHARED_DIR);
+const QString kTestData = QStringLiteral(VEXMOOR_TEST_DATA_DIR);
 
 struct Outcome {
     int status;
@@ -45,15 +45,15 @@ QDateTime modified(const QString& path) {
 TEST(ExpandTest, WritesTheExpandedImageWithTheSourceTime) {
     QTemporaryDir dir;
     const QString out = dir.filePath("cotm162-expanded.sav");
-    const Outcome run = vexmoor({"expand", kShared + "/civ3-saves/cotm162.SAV", out});
+    const Outcome run = vexmoor({"expand", kTestData + "/civ3-saves/cotm162.SAV", out});
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
     EXPECT_TRUE(run.out.isEmpty() && run.err.isEmpty());
     EXPECT_EQ(QFileInfo(out).size(), 2664877);
     EXPECT_EQ(sha256(out), "5b9a262c3904ef61d4d132ccae2bdb43e69ff046465db8b6f20bfbf92b9fb8cf");
-    const QDateTime source = modified(kShared + "/civ3-saves/cotm162.SAV");
+    const QDateTime source = modified(kTestData + "/civ3-saves/cotm162.SAV");
     EXPECT_EQ(modified(out).secsTo(source), source.time().second() % 2);
 
-    const QString plain = kShared + "/civ3-saves/unc-test.sav";
+    const QString plain = kTestData + "/civ3-saves/unc-test.sav";
     const QString copy = dir.filePath("plain.sav");
     EXPECT_EQ(vexmoor({"expand", plain, copy}).status, 0);
     EXPECT_EQ(sha256(copy), sha256(plain));
@@ -69,7 +69,7 @@ TEST(ExpandTest, FailuresNameTheFileOnOneLine) {
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("out.sav")));
 
     const QString target = dir.filePath("no-folder/out.sav");
-    run = vexmoor({"expand", kShared + "/civ3-saves/unc-test.sav", target});
+    run = vexmoor({"expand", kTestData + "/civ3-saves/unc-test.sav", target});
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.err.contains(target)) << run.err.toStdString();
 }
@@ -131,7 +131,7 @@ TEST_F(ReportTest, JsonHasOneObjectPerSave) {
 
 // What the two real saves hold, as read once and checked by hand against the year table.
 TEST(RealSavesTest, ReportReadsTheirStatistics) {
-    const Outcome run = vexmoor({"report", "--json", kShared + "/civ3-saves"});
+    const Outcome run = vexmoor({"report", "--json", kTestData + "/civ3-saves"});
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
     const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2) << run.out.toStdString();

@@ -31,7 +31,7 @@ inline Bytes decodeChecked(const Bytes& in, std::int32_t outCap = kMaxDecodedSiz
 }
 
 inline Bytes readSharedFile(const std::string& relative) {
-    const std::filesystem::path path = std::filesystem::path(VEXMOOR_SHARED_DIR) / relative;
+    const std::filesystem::path path = std::filesystem::path(VEXMOOR_TEST_DATA_DIR) / relative;
     std::ifstream file(path, std::ios::binary);
     EXPECT_TRUE(file.good()) << path;
     return Bytes(std::istreambuf_iterator<char>(file), {});
