@@ -2,14 +2,15 @@
 
 #include "FormView.h"
 #include "SaveAnalysis.h"
+#include "SaveFiles.h"
 #include "SaveImage.h"
 #include "SaveStats.h"
 
 namespace vexmoor {
 
-void loadAndAnalyse(const QString& fileName, SaveImage& image, SaveStats& stats, FormView& view,
+void loadAndAnalyse(const QByteArray& path, SaveImage& image, SaveStats& stats, FormView& view,
                     SaveAnalysis& analysis, const std::function<void()>& showFile) {
-    image.readFile(fileName);
+    readSaveFile(image, path);
     analyseRead(image, stats, view, analysis, showFile);
 }
 

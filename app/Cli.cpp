@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "AppError.h"
+#include "FilePath.h"
 #include "ReportCommand.h"
+#include "SaveFiles.h"
 #include "SaveImage.h"
 
 namespace vexmoor {
@@ -37,8 +39,8 @@ int expand(const QStringList& arguments) {
     }
     try {
         SaveImage image;
-        image.LoadSaveFile(files[0]);
-        image.StoreSaveFile(files[1]);
+        LoadSaveFile(image, nativePath(files[0]));
+        StoreSaveFile(image, nativePath(files[1]));
         return 0;
     } catch (const AppError& e) {
         err << "vexmoor expand: " << e.message() << "\n";

@@ -85,8 +85,8 @@ QString fileTimePattern(const QLocale& locale) {
     return plainBlanks(joinPattern(pieces));
 }
 
-QString fileDateText(double fileDateTime, const QLocale& locale) {
-    const QDateTime local = localDateTimeFromFileDateTime(fileDateTime);
+QString fileDateText(std::int64_t secondsSinceEpoch, const QLocale& locale) {
+    const QDateTime local = localDateTime(secondsSinceEpoch);
     QString text = locale.toString(local.date(), fileDatePattern(locale));
     if (local.time() != QTime(0, 0))
         text += u' ' + locale.toString(local.time(), fileTimePattern(locale));

@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <QString>
+#include <cstdint>
 
 namespace vexmoor {
 
@@ -13,9 +14,9 @@ QString fileDatePattern(const QLocale& locale);
 // after the minutes ("h:mm:ss AP", "HH:mm:ss").
 QString fileTimePattern(const QLocale& locale);
 
-// The text of Edit12 for a file time in days since 1899-12-30 (local time): the date,
-// then, unless the time is exactly midnight, a blank and the time.
+// The text of Edit12 for a file time in seconds since 1970-01-01T00:00:00Z, shown in local
+// time: the date, then, unless the time is exactly midnight, a blank and the time.
 // en_US: "3/14/2004 9:05:32 PM" or "3/14/2004"; ru_RU: "14.03.2004 21:05:32".
-QString fileDateText(double fileDateTime, const QLocale& locale);
+QString fileDateText(std::int64_t secondsSinceEpoch, const QLocale& locale);
 
 }  // namespace vexmoor

@@ -12,7 +12,9 @@
 #include "ErrorReporter.h"
 #include "FileDateText.h"
 #include "FileDialogs.h"
+#include "FilePath.h"
 #include "LoadSequence.h"
+#include "SaveFiles.h"
 #include "ui_Form1.h"
 
 namespace vexmoor {
@@ -239,9 +241,9 @@ void MainWindow::openFromCommandLine(const QString& argument) {
 }
 
 void MainWindow::loadFile(const QString& path) {
-    loadAndAnalyse(path, image_, stats_, *this, analysis_, [&] {
+    loadAndAnalyse(nativePath(path), image_, stats_, *this, analysis_, [&] {
         ui_->Edit11->setText(path);
-        ui_->Edit12->setText(fileDateText(image_.fileDateTime(), regional_.locale));
+        ui_->Edit12->setText(fileDateText(image_.fileTime(), regional_.locale));
     });
 }
 
@@ -249,7 +251,7 @@ void MainWindow::Button2Click() {
     const QString suffix = QString::fromLatin1(kDefaultSaveSuffix);
     const std::optional<QString> path = dialogs_.saveFileName(this, ui_->Edit11->text(), suffix);
     if (!path) return;
-    runHandler([&] { image_.StoreSaveFile(withDefaultSuffix(*path, suffix)); });
+    runHandler([&] { StoreSaveFile(image_, nativePath(withDefaultSuffix(*path, suffix))); });
 }
 
 void MainWindow::changeEvent(QEvent* event) {

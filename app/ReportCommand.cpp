@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AppError.h"
+#include "FilePath.h"
 #include "FileTime.h"
 #include "HeadlessAnalysis.h"
 #include "LoadSequence.h"
@@ -70,12 +71,12 @@ Row analyseSave(const QString& file, SaveImage& image, const Parameters& paramet
     const MemoryFormView& view = headless.view;
     const SaveAnalysis& analysis = headless.analysis;
     try {
-        loadAndAnalyse(file, image, headless.stats, headless.view, headless.analysis);
+        loadAndAnalyse(nativePath(file), image, headless.stats, headless.view, headless.analysis);
     } catch (const AppError& e) {
         row.error = e.message();
         return row;
     }
-    row.fileTime = localDateTimeFromFileDateTime(image.fileDateTime());
+    row.fileTime = localDateTime(image.fileTime());
     row.gameRecord = analysis.lastFound().gameRecord;
     row.turn = analysis.lastFound().turnAsRead;
     row.stats = stats;

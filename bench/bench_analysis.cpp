@@ -12,9 +12,11 @@
 #include <map>
 #include <string>
 
+#include "FilePath.h"
 #include "HeadlessAnalysis.h"
 #include "LoadSequence.h"
 #include "Regional.h"
+#include "SaveFiles.h"
 #include "SaveImage.h"
 
 using namespace vexmoor;
@@ -59,7 +61,7 @@ Session& worstCase() {
         file.open(QIODevice::WriteOnly);
         file.write(worstCaseImage());
         file.close();
-        s->image.LoadSaveFile(file.fileName());
+        LoadSaveFile(s->image, nativePath(file.fileName()));
         return s;
     }();
     return *session;
@@ -112,8 +114,9 @@ void LiteralScanBaseline(benchmark::State& state) {
 void LoadAndAnalyse(benchmark::State& state, const QString& path) {
     Session s;
     HeadlessAnalysis& h = s.headless;
+    const QByteArray file = nativePath(path);
     for (auto _ : state)
-        loadAndAnalyse(path, s.image, h.stats, h.view, h.analysis);
+        loadAndAnalyse(file, s.image, h.stats, h.view, h.analysis);
     state.SetBytesProcessed(state.iterations() * s.image.dataSize());
 }
 

@@ -1,19 +1,20 @@
 #pragma once
 
 #include <QDateTime>
+#include <cstdint>
 
 namespace vexmoor {
 
-// A save's modification time is kept as a local time in days since 1899-12-30 00:00,
-// the time of day as the fraction, cut to whole even seconds (the two-second steps of
-// the MS-DOS date and time form). For days before 1899-12-30 the fraction counts forward
-// from the whole day, as usual for this form: -1.25 is 1899-12-29 06:00.
+// A save's modification time is kept as the instant it names, in seconds since
+// 1970-01-01T00:00:00Z, so that a load and a store give a file back the same instant
+// whatever the time zone does in between (the repeated hour when summer time ends, a
+// time before 1980). Like the two-second steps of FAT file times, it is cut to an even
+// second, always toward the past: 35.6 s and 34 s give 34, and -1 s (1969) gives -2.
+constexpr std::int64_t evenSecond(std::int64_t secondsSinceEpoch) {
+    return secondsSinceEpoch - (secondsSinceEpoch & 1);  // & 1 is 1 for odd negatives too
+}
 
-// The modification time of a file (in UTC or local time) as a local time in that form.
-double fileDateTimeFromModified(const QDateTime& modified);
-
-// The local date and time of such a value: rounded to the nearest millisecond, then the
-// milliseconds dropped and the second cut to even.
-QDateTime localDateTimeFromFileDateTime(double fileDateTime);
+// That instant in the local time zone, for display.
+QDateTime localDateTime(std::int64_t secondsSinceEpoch);
 
 }  // namespace vexmoor

@@ -16,10 +16,16 @@ inline constexpr std::int32_t kInBufSize = 1'200'001;
 // positions of a full image reads zeros instead of passing the end.
 inline constexpr std::int32_t kGuardBytes = 16;
 
+// A compressed save begins with 00 (uncoded literals) and 06 (4,096-byte dictionary).
+inline bool isCompressedHeader(const std::uint8_t header[2]) {
+    return header[0] == 0x00 && header[1] == 0x06;
+}
+
 // The loaded save and the fixed storage behind it, created once and reused by every
-// load. Bytes of the image at and beyond dataSize() always read as zero.
+// load. Bytes of the image at and beyond dataSize() always read as zero. Reading and
+// writing files is the job of SaveFiles.h; this class only holds what was read.
 //
-// A load reads into a spare image buffer and swaps it in only when the file was read
+// A load reads into a spare image buffer and swaps it in only when the source was read
 // whole, so a load that fails leaves the image, its size and its time as they were.
 class SaveImage {
   public:
@@ -29,32 +35,32 @@ class SaveImage {
 
     const std::uint8_t* dataBuf() const { return images_[active_].bytes.get(); }
     std::int32_t dataSize() const { return images_[active_].size; }
-    // The loaded file's local modification time in days since 1899-12-30, the time of
-    // day as the fraction, whole even seconds only; 0 before the first load.
-    double fileDateTime() const { return fileDateTime_; }
+    // The loaded file's modification time in seconds since 1970-01-01T00:00:00Z, cut to
+    // an even second toward the past (-1 becomes -2); 0 before the first load.
+    std::int64_t fileTime() const { return fileTime_; }
+    // True once a load has been committed: a store then gives its file fileTime().
+    bool hasLoaded() const { return loaded_; }
     // The last compressed file read, exactly as stored.
     const std::uint8_t* inBuf() const { return inBuf_.get(); }
 
-    // Reads fileName whole: a file that begins 00 06 is expanded, any other is taken
-    // byte for byte. Throws AppError naming the file and the reason; then nothing changes.
-    void LoadSaveFile(const QString& fileName);
+    // Fills the spare buffer with a save of length bytes: read(destination) must put
+    // exactly those bytes there or throw AppError. A save that begins 00 06 (compressed
+    // says so) goes to the input buffer and is expanded; any other is taken byte for byte.
+    // A save too large for its buffer throws AppError naming name, without calling read.
+    // modified is the source's modification time in seconds since the epoch.
+    void readFrom(const QString& name, std::int64_t length, bool compressed,
+                  const std::function<void(std::uint8_t*)>& read, std::int64_t modified);
 
-    // Writes the image exactly as it lies in memory and gives the file the loaded
-    // file's modification time (the time of writing before any load). Written through
-    // a temporary file: on failure (AppError) an existing file of that name is intact.
-    void StoreSaveFile(const QString& fileName) const;
+    // As readFrom, for the contents of a file already in memory (tools and fuzzing).
+    void readBytes(const QString& name, const std::uint8_t* bytes, std::int64_t length,
+                   std::int64_t modified);
 
-    // The two halves of LoadSaveFile, for callers that have work to do between reading
-    // the file and replacing the image: readFile() fills the spare buffer (throwing as
-    // LoadSaveFile does), commitLoad() makes it the image. A later readFile() discards a
-    // read that was never committed.
-    void readFile(const QString& fileName);
+    // Makes the last read the image, with its time. Without a read since the last commit
+    // (or after discardRead) nothing changes.
     void commitLoad();
-
-    // As readFile, for the contents of a file already in memory (tools and fuzzing);
-    // name stands for the file in messages.
-    void readBytes(const QString& name, const std::uint8_t* bytes, qint64 length,
-                   double fileDateTime);
+    // Forgets a read that was not committed, so that a load failing before it reaches
+    // readFrom cannot leave an earlier read to be committed.
+    void discardRead() { readPending_ = false; }
 
   private:
     struct FreeDeleter {
@@ -68,18 +74,14 @@ class SaveImage {
     };
 
     ImageBuffer& spare() { return images_[1 - active_]; }
-    // Puts length bytes, which read copies to the place it is given, into the spare
-    // buffer: straight there for a plain save, through the decoder for a compressed one.
-    void fillSpare(const QString& name, qint64 length, bool compressed,
-                   const std::function<void(std::uint8_t*)>& read);
 
     ImageBuffer images_[2];
     int active_ = 0;
     Bytes inBuf_;
-    double fileDateTime_ = 0;
-    bool timeLoaded_ = false;
+    std::int64_t fileTime_ = 0;
+    bool loaded_ = false;
     bool readPending_ = false;
-    double pendingDateTime_ = 0;
+    std::int64_t pendingTime_ = 0;
 };
 
 }  // namespace vexmoor

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "FilePath.h"
 #include "LoadSequence.h"
 #include "MemoryFormView.h"
 #include "Regional.h"
@@ -47,7 +48,7 @@ struct Analysed {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         ASSERT_EQ(file.write(bytes), bytes.size());
         file.close();
-        loadAndAnalyse(path, image, stats, view, analysis);
+        loadAndAnalyse(nativePath(path), image, stats, view, analysis);
     }
 
     QString text(EditField field) const { return view.text(field); }

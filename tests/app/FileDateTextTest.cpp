@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QDateTime>
 #include <QTime>
 
 #include "ErrorReporter.h"
@@ -11,8 +12,8 @@
 namespace vexmoor {
 namespace {
 
-double fileDateTimeOf(QDate date, QTime time) {
-    return double(QDate(1899, 12, 30).daysTo(date)) + time.msecsSinceStartOfDay() / 86'400'000.0;
+std::int64_t secondsOf(QDate date, QTime time) {
+    return QDateTime(date, time, Qt::LocalTime).toSecsSinceEpoch();
 }
 
 TEST(FileDateText, ShortDateWithFourDigitYearAndTimeWithSeconds) {
@@ -31,7 +32,7 @@ TEST(FileDateText, ShortDateWithFourDigitYearAndTimeWithSeconds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.locale);
-        EXPECT_EQ(fileDateText(fileDateTimeOf(QDate(2004, 3, 14), c.time), QLocale(c.locale)),
+        EXPECT_EQ(fileDateText(secondsOf(QDate(2004, 3, 14), c.time), QLocale(c.locale)),
                   QString::fromUtf8(c.text));
     }
 }

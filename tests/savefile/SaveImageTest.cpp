@@ -11,7 +11,9 @@
 #include <ctime>
 
 #include "AppError.h"
+#include "FilePath.h"
 #include "FileTime.h"
+#include "SaveFiles.h"
 #include "SaveImage.h"
 
 namespace vexmoor {
@@ -21,6 +23,14 @@ namespace {
 const QByteArray kCompressed = QByteArray::fromHex(
     "0006820819"
     "9a81807f");
+
+void load(SaveImage& image, const QString& path) {
+    LoadSaveFile(image, nativePath(path));
+}
+
+void store(const SaveImage& image, const QString& path) {
+    StoreSaveFile(image, nativePath(path));
+}
 
 class SaveImageTest : public ::testing::Test {
   protected:
@@ -58,15 +68,15 @@ class SaveImageTest : public ::testing::Test {
     // Expects a load to fail with a message naming the file, leaving the image as it was.
     static void expectLoadFailsUnchanged(SaveImage& image, const QString& path) {
         const QByteArray before = imageBytes(image);
-        const double timeBefore = image.fileDateTime();
+        const std::int64_t timeBefore = image.fileTime();
         try {
-            image.LoadSaveFile(path);
+            load(image, path);
             FAIL() << "load of " << path.toStdString() << " succeeded";
         } catch (const AppError& e) {
             EXPECT_TRUE(e.message().contains(QDir::toNativeSeparators(path))) << e.what();
         }
         EXPECT_EQ(imageBytes(image), before);
-        EXPECT_EQ(image.fileDateTime(), timeBefore);
+        EXPECT_EQ(image.fileTime(), timeBefore);
     }
 
     QTemporaryDir dir_;
@@ -90,10 +100,10 @@ TEST_F(SaveImageTest, OnlyTheHeader0006IsExpanded) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        image_.LoadSaveFile(write(c.name, c.file));
+        load(image_, write(c.name, c.file));
         EXPECT_EQ(imageBytes(image_), c.image);
     }
-    image_.LoadSaveFile(write("again", kCompressed));
+    load(image_, write("again", kCompressed));
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(image_.inBuf()), kCompressed.size()),
               kCompressed);
 }
@@ -101,7 +111,7 @@ TEST_F(SaveImageTest, OnlyTheHeader0006IsExpanded) {
 TEST_F(SaveImageTest, FilesUpToTheCapacitiesLoadWhole) {
     QByteArray plain(kDataBufSize, 'x');
     plain[kDataBufSize - 1] = 'z';
-    image_.LoadSaveFile(write("full.sav", plain));
+    load(image_, write("full.sav", plain));
     EXPECT_EQ(image_.dataSize(), kDataBufSize);
     EXPECT_EQ(image_.dataBuf()[kDataBufSize - 1], 'z');
     EXPECT_EQ(image_.dataBuf()[kDataBufSize], 0);  // the guard after the buffer
@@ -110,13 +120,13 @@ TEST_F(SaveImageTest, FilesUpToTheCapacitiesLoadWhole) {
     // left at the end start one more literal, completed by the end-of-input value.
     QByteArray compressed(kInBufSize, '\0');
     compressed[1] = '\x06';
-    image_.LoadSaveFile(write("full-compressed.sav", compressed));
+    load(image_, write("full-compressed.sav", compressed));
     EXPECT_EQ(image_.dataSize(), (kInBufSize - 2) * 8 / 9 + 1);
     EXPECT_EQ(image_.dataBuf()[image_.dataSize() - 1], 0xC0);
 }
 
 TEST_F(SaveImageTest, FilesThatCannotBeLoadedChangeNothing) {
-    image_.LoadSaveFile(write("good.sav", kCompressed));
+    load(image_, write("good.sav", kCompressed));
     QByteArray tooLargeCompressed(kInBufSize + 1, '\0');
     tooLargeCompressed[1] = '\x06';
     const QString unreadable = write("unreadable.sav", "secret");
@@ -132,14 +142,14 @@ TEST_F(SaveImageTest, FilesThatCannotBeLoadedChangeNothing) {
 TEST_F(SaveImageTest, ReadOnlySaveLoads) {
     const QString path = write("readonly.sav", kCompressed);
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
-    image_.LoadSaveFile(path);
+    load(image_, path);
     EXPECT_EQ(imageBytes(image_), "ABCCCCC");
 }
 
 TEST_F(SaveImageTest, BytesBeyondAShorterImageReadZero) {
-    image_.LoadSaveFile(write("long.sav", QByteArray(1000, 'L')));
-    image_.LoadSaveFile(write("longer.sav", QByteArray(2000, 'M')));
-    image_.LoadSaveFile(write("short.sav", "GA"));
+    load(image_, write("long.sav", QByteArray(1000, 'L')));
+    load(image_, write("longer.sav", QByteArray(2000, 'M')));
+    load(image_, write("short.sav", "GA"));
     EXPECT_EQ(image_.dataSize(), 2);
     for (int i = 2; i < 2000 + kGuardBytes; ++i)
         ASSERT_EQ(image_.dataBuf()[i], 0) << i;
@@ -163,44 +173,37 @@ TEST_F(SaveImageTest, TimeIsCutToAnEvenSecond) {
         SCOPED_TRACE(c.modified.toString(Qt::ISODateWithMs).toStdString());
         const QString path = write("timed.sav", kCompressed);
         setModified(path, c.modified);
-        image_.LoadSaveFile(path);
-        EXPECT_EQ(localDateTimeFromFileDateTime(image_.fileDateTime()), c.kept);
+        load(image_, path);
+        EXPECT_EQ(localDateTime(image_.fileTime()), c.kept);
 
         const QString copy = dir_.filePath("copy.sav");
-        image_.StoreSaveFile(copy);
+        store(image_, copy);
         EXPECT_EQ(modified(copy), c.kept);
     }
 }
 
-TEST_F(SaveImageTest, FileDateTimeCountsDaysFrom1899) {
-    const QDateTime time = local(2004, 3, 14, 21, 5, 33);
-    EXPECT_DOUBLE_EQ(fileDateTimeFromModified(time), 38060 + (21 * 3600 + 5 * 60 + 32) / 86400.0);
-    EXPECT_DOUBLE_EQ(fileDateTimeFromModified(local(1899, 12, 29, 6, 0, 0)), -1.25);
-    EXPECT_EQ(localDateTimeFromFileDateTime(-1.25), local(1899, 12, 29, 6, 0, 0));
-}
-
 TEST_F(SaveImageTest, StoreWritesTheExpandedImageThatLoadsBack) {
     const QString source = write("game.sav", kCompressed);
-    image_.LoadSaveFile(source);
-    const double loadedTime = image_.fileDateTime();
+    load(image_, source);
+    const std::int64_t loadedTime = image_.fileTime();
 
-    image_.StoreSaveFile(source);  // over the loaded file itself, as the window proposes
+    store(image_, source);  // over the loaded file itself, as the window proposes
     SaveImage reloaded;
-    reloaded.LoadSaveFile(source);
+    load(reloaded, source);
     EXPECT_EQ(imageBytes(reloaded), "ABCCCCC");
-    EXPECT_EQ(reloaded.fileDateTime(), loadedTime);
+    EXPECT_EQ(reloaded.fileTime(), loadedTime);
 }
 
 TEST_F(SaveImageTest, StoreBeforeAnyLoadWritesAnEmptyFileWithTheTimeOfWriting) {
     const QString path = dir_.filePath("empty.sav");
     const QDateTime before = QDateTime::currentDateTime().addSecs(-2);
-    image_.StoreSaveFile(path);
+    store(image_, path);
     EXPECT_EQ(QFileInfo(path).size(), 0);
     EXPECT_GE(modified(path), before);
 }
 
 TEST_F(SaveImageTest, FailedStoreReportsAndKeepsTheExistingFile) {
-    image_.LoadSaveFile(write("game.sav", kCompressed));
+    load(image_, write("game.sav", kCompressed));
     const QString existing = write("existing.sav", "keep me");
     QFile::setPermissions(existing, QFileDevice::ReadOwner);
     QDir(dir_.path()).mkdir("folder.sav");
@@ -210,7 +213,7 @@ TEST_F(SaveImageTest, FailedStoreReportsAndKeepsTheExistingFile) {
     for (const QString& target : targets) {
         SCOPED_TRACE(target.toStdString());
         try {
-            image_.StoreSaveFile(target);
+            store(image_, target);
             ADD_FAILURE() << "store succeeded";
         } catch (const AppError& e) {
             EXPECT_TRUE(e.message().contains(QDir::toNativeSeparators(target))) << e.what();

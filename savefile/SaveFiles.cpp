@@ -1,0 +1,275 @@
+#include "SaveFiles.h"
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "AppError.h"
+#include "FilePath.h"
+#include "SaveImage.h"
+
+namespace vexmoor {
+
+namespace {
+
+// Links followed at most before a store gives up, as the kernel does (ELOOP).
+constexpr int kMaxLinks = 40;
+// Temporary names are made of the stored file's name cut to this many bytes, so that
+// they stay within the 255 bytes a name may have.
+constexpr qsizetype kMaxNameStem = 200;
+
+QString reason(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+[[noreturn]] void fail(const char* what, const QString& name, const QString& why) {
+    throw AppError(QStringLiteral("Cannot %1 \"%2\": %3").arg(QLatin1String(what), name, why));
+}
+
+// Closes a descriptor when it goes out of scope; release() hands it over unclosed.
+class Descriptor {
+  public:
+    Descriptor(SystemCalls& calls, int fd) : calls_(calls), fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (fd_ >= 0) calls_.close(fd_);
+    }
+    int get() const { return fd_; }
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
+  private:
+    SystemCalls& calls_;
+    int fd_;
+};
+
+// Reads exactly length bytes from the start of the file and checks that no more follow.
+void readExactly(SystemCalls& calls, int fd, std::uint8_t* destination, std::int64_t length,
+                 const QString& name) {
+    const QString changed = QStringLiteral("the file changed while it was read");
+    std::int64_t done = 0;
+    while (done < length) {
+        const ssize_t got = calls.read(fd, destination + done, std::size_t(length - done));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            fail("read", name, reason(errno));
+        }
+        if (got == 0) fail("read", name, changed);  // shorter than when it was opened
+        done += got;
+    }
+    std::uint8_t beyond = 0;
+    ssize_t got = 0;
+    do
+        got = calls.read(fd, &beyond, 1);
+    while (got < 0 && errno == EINTR);
+    if (got < 0) fail("read", name, reason(errno));
+    if (got > 0) fail("read", name, changed);  // it grew
+}
+
+bool hasCompressedHeader(SystemCalls& calls, int fd, const QString& name) {
+    std::uint8_t header[2] = {};
+    ssize_t got = 0;
+    do
+        got = calls.pread(fd, header, sizeof header, 0);
+    while (got < 0 && errno == EINTR);
+    if (got < 0) fail("read", name, reason(errno));
+    // A file that shrank below two bytes meanwhile is caught by the read that follows.
+    return got == 2 && isCompressedHeader(header);
+}
+
+QByteArray folderOf(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0) return QByteArrayLiteral(".");
+    if (slash == 0) return QByteArrayLiteral("/");
+    return path.left(slash);
+}
+
+QByteArray nameOf(const QByteArray& path) {
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
+// What a store replaces: the file at path, or the end of the chain of symbolic links
+// that starts there (so that the link stays a link). Sets exists and, when it is true,
+// info for that file.
+QByteArray storeTarget(SystemCalls& calls, QByteArray path, const QString& name, struct stat& info,
+                       bool& exists) {
+    for (int links = 0; links <= kMaxLinks; ++links) {
+        if (calls.lstat(path.constData(), &info) != 0) {
+            if (errno != ENOENT) fail("write", name, reason(errno));
+            exists = false;  // a new file, or a link to one yet to be made
+            return path;
+        }
+        if (!S_ISLNK(info.st_mode)) {
+            exists = true;
+            return path;
+        }
+        QByteArray target(qsizetype(std::max<off_t>(info.st_size, 4095)) + 1, '\0');
+        const ssize_t length = calls.readlink(path.constData(), target.data(), target.size());
+        if (length < 0) fail("write", name, reason(errno));
+        if (length == target.size()) fail("write", name, reason(ENAMETOOLONG));
+        target.truncate(length);
+        path = target.startsWith('/') ? target : folderOf(path) + '/' + target;
+    }
+    fail("write", name, reason(ELOOP));
+}
+
+// The new file of a store, removed again unless it was renamed into place.
+class PendingFile {
+  public:
+    PendingFile(SystemCalls& calls, const QByteArray& target, const QString& name)
+        : calls_(calls), name_(name) {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        const QByteArray stem = folderOf(target) + "/." + nameOf(target).left(kMaxNameStem) + '.';
+        for (unsigned attempt = 0;; ++attempt) {
+            const unsigned tag = unsigned(now.tv_nsec) ^ (unsigned(getpid()) << 12) ^ attempt;
+            path_ = stem + QByteArray::number(tag, 36) + ".tmp";
+            fd_ = calls_.open(path_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd_ >= 0) return;
+            if (errno != EEXIST || attempt == 100) fail("write", name_, reason(errno));
+        }
+    }
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+    ~PendingFile() {
+        if (fd_ >= 0) calls_.close(fd_);
+        if (!placed_) calls_.unlink(path_.constData());
+    }
+
+    // Each step throws AppError with the system's reason when it fails.
+    void takeOwnerAndMode(const struct stat& existing) {
+        struct stat created {};
+        check(calls_.fstat(fd_, &created) == 0);
+        if (created.st_uid != existing.st_uid || created.st_gid != existing.st_gid) {
+            // Only root may give a file away; anyone else stores it as their own.
+            if (calls_.fchown(fd_, existing.st_uid, existing.st_gid) != 0) check(errno == EPERM);
+        }
+        check(calls_.fchmod(fd_, existing.st_mode & 07777) == 0);
+    }
+
+    void write(const std::uint8_t* bytes, std::size_t count) {
+        while (count > 0) {
+            const ssize_t done = calls_.write(fd_, bytes, count);
+            if (done < 0 && errno == EINTR) continue;
+            if (done == 0) errno = ENOSPC;  // no progress: the disk takes no more
+            check(done > 0);
+            bytes += done;
+            count -= std::size_t(done);
+        }
+    }
+
+    void setModified(std::int64_t secondsSinceEpoch) {
+        const timespec times[2] = {{0, UTIME_OMIT}, {time_t(secondsSinceEpoch), 0}};
+        check(calls_.futimens(fd_, times) == 0);
+    }
+
+    void sync() { check(calls_.fsync(fd_) == 0); }
+
+    void close() {
+        const int fd = fd_;
+        fd_ = -1;  // closed even when close reports an error
+        check(calls_.close(fd) == 0);
+    }
+
+    void renameOver(const QByteArray& target) {
+        check(calls_.rename(path_.constData(), target.constData()) == 0);
+        placed_ = true;
+    }
+
+  private:
+    void check(bool succeeded) const {
+        if (!succeeded) fail("write", name_, reason(errno));
+    }
+
+    SystemCalls& calls_;
+    const QString name_;
+    QByteArray path_;
+    int fd_ = -1;
+    bool placed_ = false;
+};
+
+// Makes the rename itself durable. Some file systems cannot sync a folder (EINVAL);
+// the file is in place then as far as they allow.
+void syncFolder(SystemCalls& calls, const QByteArray& folder, const QString& name) {
+    const int fd = calls.open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (fd < 0) fail("write", name, reason(errno));
+    Descriptor descriptor(calls, fd);
+    if (calls.fsync(fd) != 0 && errno != EINVAL) fail("write", name, reason(errno));
+    if (calls.close(descriptor.release()) != 0) fail("write", name, reason(errno));
+}
+
+}  // namespace
+
+void readSaveFile(SaveImage& image, const QByteArray& path, SystemCalls& calls) {
+    image.discardRead();
+    const QString name = displayPath(path);
+    if (path.contains('\0')) fail("open", name, reason(EINVAL));
+
+    // Opened before it is looked at, and without waiting: a FIFO put at the path after a
+    // check by name would otherwise hold the load forever.
+    const int fd = calls.open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0);
+    if (fd < 0) fail("open", name, reason(errno));
+    const Descriptor file(calls, fd);
+    struct stat info {};
+    if (calls.fstat(fd, &info) != 0) fail("read", name, reason(errno));
+    if (S_ISDIR(info.st_mode)) fail("load", name, QStringLiteral("it is a folder"));
+    if (!S_ISREG(info.st_mode)) fail("load", name, QStringLiteral("it is not a regular file"));
+    const int flags = calls.fcntl(fd, F_GETFL, 0);
+    if (flags < 0 || calls.fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        fail("read", name, reason(errno));
+
+    const std::int64_t length = info.st_size;
+    const bool compressed = length >= 2 && hasCompressedHeader(calls, fd, name);
+    image.readFrom(
+        name, length, compressed,
+        [&](std::uint8_t* destination) { readExactly(calls, fd, destination, length, name); },
+        info.st_mtim.tv_sec);
+}
+
+void readSaveFile(SaveImage& image, const QByteArray& path) {
+    SystemCalls calls;
+    readSaveFile(image, path, calls);
+}
+
+void LoadSaveFile(SaveImage& image, const QByteArray& path) {
+    readSaveFile(image, path);
+    image.commitLoad();
+}
+
+void StoreSaveFile(const SaveImage& image, const QByteArray& path, SystemCalls& calls) {
+    const QString name = displayPath(path);
+    if (path.contains('\0')) fail("write", name, reason(EINVAL));
+
+    struct stat existing {};
+    bool exists = false;
+    const QByteArray target = storeTarget(calls, path, name, existing, exists);
+    if (exists) {
+        // Nothing is opened on these: a FIFO opened for writing would block, and a device
+        // such as /dev/null must not be replaced by a file.
+        if (S_ISDIR(existing.st_mode)) fail("write", name, QStringLiteral("it is a folder"));
+        if (!S_ISREG(existing.st_mode))
+            fail("write", name, QStringLiteral("it is not a regular file"));
+        if (calls.access(target.constData(), W_OK) != 0) fail("write", name, reason(errno));
+    }
+
+    PendingFile file(calls, target, name);
+    if (exists) file.takeOwnerAndMode(existing);
+    file.write(image.dataBuf(), std::size_t(image.dataSize()));
+    // Before the sync, so that the time is on disk with the bytes.
+    if (image.hasLoaded()) file.setModified(image.fileTime());
+    file.sync();
+    file.close();
+    file.renameOver(target);
+    syncFolder(calls, folderOf(target), name);
+}
+
+void StoreSaveFile(const SaveImage& image, const QByteArray& path) {
+    SystemCalls calls;
+    StoreSaveFile(image, path, calls);
+}
+
+}  // namespace vexmoor
