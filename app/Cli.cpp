@@ -14,8 +14,24 @@ namespace vexmoor {
 
 namespace {
 
+// The arguments that are not options, as given: after "--" every argument is one.
+QList<QByteArray> positionalArguments(const QList<QByteArray>& arguments) {
+    QList<QByteArray> positional;
+    bool optionsEnded = false;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QByteArray& argument = arguments[i];
+        if (!optionsEnded && argument == "--")
+            optionsEnded = true;
+        else if (optionsEnded || argument.size() < 2 || !argument.startsWith('-'))
+            positional.append(argument);
+    }
+    return positional;
+}
+
 // `vexmoor expand IN OUT`: the load of "Load File" followed by the store of "Save File".
-int expand(const QStringList& arguments) {
+// The file names are used as the bytes given, so that a name that is not valid UTF-8
+// reaches its own file.
+int expand(const QList<QByteArray>& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Writes the save IN to OUT expanded (a plain save unchanged), "
@@ -24,7 +40,7 @@ int expand(const QStringList& arguments) {
     parser.addPositionalArgument(QStringLiteral("IN"), QStringLiteral("The save to read."));
     parser.addPositionalArgument(QStringLiteral("OUT"), QStringLiteral("The file to write."));
     QTextStream err(stderr);
-    if (!parser.parse(arguments)) {
+    if (!parser.parse(decoded(arguments))) {
         err << "vexmoor expand: " << parser.errorText() << "\n";
         return 2;
     }
@@ -32,15 +48,15 @@ int expand(const QStringList& arguments) {
         QTextStream(stdout) << parser.helpText();
         return 0;
     }
-    const QStringList files = parser.positionalArguments();
+    const QList<QByteArray> files = positionalArguments(arguments);
     if (files.size() != 2) {
         err << "usage: vexmoor expand IN OUT\n";
         return 2;
     }
     try {
         SaveImage image;
-        LoadSaveFile(image, nativePath(files[0]));
-        StoreSaveFile(image, nativePath(files[1]));
+        LoadSaveFile(image, files[0]);
+        StoreSaveFile(image, files[1]);
         return 0;
     } catch (const AppError& e) {
         err << "vexmoor expand: " << e.message() << "\n";
@@ -54,12 +70,19 @@ bool isCommandName(const char* name) {
     return std::strcmp(name, "expand") == 0 || std::strcmp(name, "report") == 0;
 }
 
-int runCommand(const QStringList& arguments) {
+int runCommand(const QList<QByteArray>& arguments) {
     // The parsers take the command's name as their program name.
-    if (arguments.value(0) == QLatin1String("expand")) return expand(arguments);
-    if (arguments.value(0) == QLatin1String("report")) return report(arguments);
-    QTextStream(stderr) << "vexmoor: unknown command " << arguments.value(0) << "\n";
+    if (arguments.value(0) == "expand") return expand(arguments);
+    if (arguments.value(0) == "report") return report(decoded(arguments));
+    QTextStream(stderr) << "vexmoor: unknown command " << displayPath(arguments.value(0)) << "\n";
     return 2;
+}
+
+QStringList decoded(const QList<QByteArray>& arguments) {
+    QStringList texts;
+    for (const QByteArray& argument : arguments)
+        texts.append(QString::fromLocal8Bit(argument));
+    return texts;
 }
 
 }  // namespace vexmoor

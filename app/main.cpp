@@ -8,8 +8,13 @@
 // to open, --help, --version) starts the window.
 int main(int argc, char** argv) {
     if (argc > 1 && vexmoor::isCommandName(argv[1])) {
+        // File names are taken as the bytes given: Qt's decoding of the arguments would
+        // lose those of a name that is not valid UTF-8.
+        QList<QByteArray> arguments;
+        for (int i = 1; i < argc; ++i)
+            arguments.append(QByteArray(argv[i]));
         QCoreApplication app(argc, argv);
-        return vexmoor::runCommand(QCoreApplication::arguments().mid(1));
+        return vexmoor::runCommand(arguments);
     }
     return vexmoor::runWindowApp(argc, argv);
 }
