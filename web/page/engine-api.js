@@ -1,0 +1,75 @@
+"use strict";
+// The WebAssembly engine (the Vexmoor core compiled for the browser) behind a small
+// JavaScript interface. Used by the page itself, by its worker and by the benchmark.
+
+/* exported openVexmoorEngine, vexmoorFileTime */
+
+async function openVexmoorEngine(createModule) {
+  const module = await (createModule || createVexmoorEngine)();
+  const handle = module._vx_create();
+  if (!handle) throw new Error("The engine could not start: not enough memory");
+  const call = (name, argTypes, args) =>
+    JSON.parse(module.ccall(name, "string", ["number", ...argTypes], [handle, ...args]));
+  const reply = () => JSON.parse(module.UTF8ToString(module._vx_reply(handle)));
+
+  return {
+    // Checks that a file of `length` bytes beginning with `header` (its first two bytes, or
+    // fewer) can be loaded: null when it can, else {error}.
+    prepare(name, length, header) {
+      const first = header.length > 0 ? header[0] : -1;
+      const second = header.length > 1 ? header[1] : -1;
+      const place = module.ccall("vx_prepare", "number",
+        ["number", "string", "number", "number", "number"], [handle, name, length, first, second]);
+      return place ? { place } : reply();
+    },
+
+    // Loads the whole file (after prepare() accepted its length) and analyses it: the facts
+    // of the save and the texts the window shows for them, the percentage with `separator`.
+    load(prepared, bytes, separator) {
+      module.HEAPU8.set(bytes, prepared.place);
+      return call("vx_load", ["string"], [separator]);
+    },
+
+    // A copy of the loaded image: the expanded save.
+    image() {
+      const start = module._vx_image(handle);
+      return module.HEAPU8.slice(start, start + module._vx_image_size(handle));
+    },
+
+    // {maxReloads, maxReloadsText, light, meaning} or {error} for the parameter texts.
+    judge(parameters, playSeconds, reloads, edited) {
+      return call("vx_judge", ["string", "string", "string", "string", "number", "number", "number"],
+        [parameters.days, parameters.sessions, parameters.minMinutes, parameters.separator,
+          playSeconds, reloads, edited ? 1 : 0]);
+    },
+
+    // {} when `vexmoor report` would accept the parameter texts, else {error}.
+    checkParameters(parameters) {
+      return call("vx_check_parameters", ["string", "string", "string", "string"],
+        [parameters.days, parameters.sessions, parameters.minMinutes, parameters.separator]);
+    },
+
+    // The decoder alone, on memory of the module (for the benchmark).
+    module,
+    decompress(inPlace, inSize, outPlace, outCap) {
+      return module._vx_decompress(inPlace, inSize, outPlace, outCap);
+    },
+  };
+}
+
+// The modification time as the desktop program keeps it: whole seconds cut to an even
+// second toward the past, written as local "yyyy-MM-ddTHH:mm:ss".
+function vexmoorFileTime(lastModifiedMs) {
+  let seconds = Math.floor(lastModifiedMs / 1000);
+  seconds -= ((seconds % 2) + 2) % 2;
+  const t = new Date(seconds * 1000);
+  const two = (n) => String(n).padStart(2, "0");
+  const year = t.getFullYear();
+  const yearText = year < 0 ? "-" + String(-year).padStart(4, "0") : String(year).padStart(4, "0");
+  return `${yearText}-${two(t.getMonth() + 1)}-${two(t.getDate())}T` +
+    `${two(t.getHours())}:${two(t.getMinutes())}:${two(t.getSeconds())}`;
+}
+
+if (typeof module === "object" && module.exports) {
+  module.exports = { openVexmoorEngine, vexmoorFileTime };
+}
