@@ -1,0 +1,84 @@
+#include "core/SaveFacts.h"
+
+#include <array>
+
+#include "core/Calendar.h"
+#include "core/NumberText.h"
+#include "core/TagSearch.h"
+
+namespace vexmoor::core {
+
+namespace {
+
+// Offsets within the GAME record, counted from the first byte of its tag.
+constexpr std::int32_t kEditedMarkOffset = 19;
+constexpr std::int32_t kTurnOffset = 64;
+constexpr std::int32_t kPlayTimeOffset = 604;
+constexpr std::uint8_t kEditedMark = 0x40;  // '@', left by the C3MT save editor
+
+// The RPLS section: one 17-byte record per session, its type byte at 11 + 17 k.
+constexpr std::int32_t kFirstTypeOffset = 11;
+constexpr std::int32_t kRecordLength = 17;
+constexpr std::uint8_t kTurnRecord = 'T';
+constexpr std::uint8_t kEndRecord = 'E';
+
+// An image and the rule that its bytes at and beyond the end read as zero, however far.
+struct Image {
+    const std::uint8_t* data;
+    std::int32_t size;
+
+    std::uint8_t byteAt(std::int64_t position) const {
+        return position < size ? data[position] : 0;
+    }
+    std::int32_t int32At(std::int64_t position) const {
+        std::uint32_t value = 0;
+        for (int i = 0; i < 4; ++i)
+            value |= std::uint32_t(byteAt(position + i)) << (8 * i);
+        return std::int32_t(value);
+    }
+};
+
+}  // namespace
+
+SaveFacts analyseSave(const std::uint8_t* data, std::int32_t size) {
+    const Image image{data, size};
+    // One pass finds the GAME record (848 wins over an earlier 300, 300 over 798) and the
+    // RPLS section; each result is what its own search from position 0 would give.
+    static constexpr std::array<TagQuery, 4> kQueries{
+        {{"GAME", 848}, {"GAME", 300}, {"GAME", 798}, {"RPLS", std::nullopt}}};
+    std::array<std::int32_t, 4> found{};
+    FindTags(data, size, kQueries, found, 0);
+    const std::int32_t game = found[0] > 0 ? found[0] : found[1] > 0 ? found[1] : found[2];
+    const std::int32_t rpls = found[3];
+
+    SaveFacts facts;
+    if (game > 0) {
+        facts.gameRecord = true;
+        facts.turnAsRead = image.int32At(std::int64_t(game) + kTurnOffset);
+        facts.playSeconds = image.int32At(std::int64_t(game) + kPlayTimeOffset) / 1000;
+        facts.turn = facts.turnAsRead < 0 || facts.turnAsRead > kLastTurn ? 0 : facts.turnAsRead;
+        facts.year = yearOfTurn(facts.turn);
+        facts.edited = image.byteAt(std::int64_t(game) + kEditedMarkOffset) == kEditedMark;
+    }
+
+    std::int32_t turnRecords = 0;
+    if (rpls > 0) {
+        for (std::int64_t i = std::int64_t(rpls) + kFirstTypeOffset; i < size; i += kRecordLength) {
+            const std::uint8_t type = data[i];
+            if (type == kEndRecord) break;
+            if (type == kTurnRecord) ++turnRecords;
+        }
+    }
+    facts.reloads = turnRecords - 1;
+
+    const std::int32_t divisor = facts.reloads < 1 ? 1 : facts.reloads;
+    facts.sessionSeconds = facts.playSeconds / divisor;
+
+    // Never beyond 2^63: at most 1,000,000 records per turn, times ten.
+    const long double perHundred =
+        facts.turn > 0 ? (long double)facts.reloads * 100 / facts.turn : 0.0L;
+    facts.reloadPercent = (long double)roundHalfEven(perHundred * 10) / 10;
+    return facts;
+}
+
+}  // namespace vexmoor::core

@@ -1,0 +1,219 @@
+// Expected outputs of the explode decoder: fixed streams, the shared vectors, streams written
+// token by token, and round trips through StormLib's implode.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "DecodeHelpers.h"
+#include "ExplodeModel.h"
+#include "SampleData.h"
+#include "StormCodec.h"
+#include "StreamBuilder.h"
+
+namespace vexmoor::testkit {
+namespace {
+
+Bytes hex(const std::string& text) {
+    Bytes out;
+    for (std::size_t i = 0; i + 1 < text.size() + 1; i += 3) {
+        out.push_back(std::uint8_t(std::stoul(text.substr(i, 2), nullptr, 16)));
+    }
+    return out;
+}
+
+Bytes ascii(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
+
+// A builder that also keeps the output the tokens stand for, copied byte by byte.
+struct TokenStream {
+    explicit TokenStream(int dictCode) : builder(dictCode) {}
+    void literal(std::uint8_t c) {
+        builder.literal(c);
+        expected.push_back(c);
+    }
+    void copy(int length, int distance) {
+        builder.copy(length, distance);
+        for (int i = 0; i < length; ++i)
+            expected.push_back(expected[expected.size() - distance]);
+    }
+    Bytes end() {
+        builder.end();
+        return builder.bytes();
+    }
+    StreamBuilder builder;
+    Bytes expected;
+};
+
+struct FixedCase {
+    const char* name;
+    Bytes stream;
+    Bytes expected;
+};
+
+TEST(Explode, FixedStreams) {
+    const FixedCase cases[] = {
+        {"header only", hex("00 06"), {}},
+        {"end code at once", hex("00 06 01 FF"), {}},
+        {"copy at distance 1", hex("00 06 82 08 19 9A 81 80 7F"), ascii("ABCCCCC")},
+        {"copy at distance 3", hex("00 06 82 08 19 9A 85 80 7F"), ascii("ABCABCA")},
+        {"distance beyond the output", hex("00 06 82 08 19 9A 89 80 7F"), ascii("ABCBCBC")},
+        {"length 2", hex("00 06 F0 76 02 FE 01"), ascii("xxx")},
+        {"literals fill the last byte", hex("00 06 82 08 19 42 A4 88 91 23 48"), ascii("ABCDEFGH")},
+        {"spare 0 bits", hex("00 06 82 00"), hex("41 C0")},
+        {"spare 1 bits", hex("00 06 82 FE"), ascii("AAAA")},
+        {"bytes after the end code", hex("00 06 82 02 FE 01 12 34"), ascii("A")},
+        {"empty stream", {}, {}},
+        {"one byte", hex("00"), {}},
+        {"dictionary code 7", hex("00 07 82 08 19 9A 81 80 7F"), {}},
+        {"dictionary code 255", hex("00 FF 82 08 19 9A 81 80 7F"), {}},
+        {"dictionary code 0", StreamBuilder(0).literals("ABCDEFGH").copy(5, 8).end().bytes(),
+         ascii("ABCDEFGHABCDE")},
+        {"copy before any byte", StreamBuilder(6).copy(3, 1).literal('A').end().bytes(), {}},
+        // 101 then the bit b from past the end: the high part 2 - 65535 ends the decode.
+        {"distance leaf 101 cut", StreamBuilder(6).literals("AB").bits(1, 1).code("11101").bytes(),
+         ascii("AB")},
+        // 010000 then the bit b from past the end.
+        {"distance leaf 010000 cut",
+         StreamBuilder(6)
+             .literals("ABC")
+             .bits(1, 1)
+             .code("00100")
+             .bits(0, 1)
+             .code("010000")
+             .bytes(),
+         ascii("ABC")},
+    };
+    for (const FixedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(decodeChecked(c.stream), c.expected);
+        EXPECT_EQ(ExplodeModel::decode(c.stream), c.expected);
+    }
+}
+
+TEST(Explode, SharedVectors) {
+    for (const char* name : {"aiai", "small", "medium", "large", "binary"}) {
+        SCOPED_TRACE(name);
+        const std::string base = std::string("implode-vectors/") + name;
+        const Bytes stream =
+            readSharedFile(base + (name == std::string("aiai") ? ".pk" : ".imploded"));
+        const Bytes expected =
+            readSharedFile(base + (name == std::string("aiai") ? ".txt" : ".decomp"));
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(decodeChecked(stream), expected);
+        EXPECT_EQ(ExplodeModel::decode(stream), expected);
+    }
+}
+
+// Every length with distances at and near its limits, and every distance, for each dictionary.
+TEST(Explode, AllLengthsAndDistances) {
+    for (int dictCode : {4, 5, 6}) {
+        SCOPED_TRACE(dictCode);
+        const int reach = 64 << dictCode;
+        TokenStream s(dictCode);
+        for (std::uint8_t c : randomData(std::size_t(reach), std::uint32_t(dictCode)))
+            s.literal(c);
+        for (int length = 2; length <= 518; ++length) {
+            const int limit = length == 2 ? 256 : reach;
+            for (int distance : {1, 2, 3, 5, 7, 8, 9, 15, 16, 17, limit - 1, limit}) {
+                s.copy(length, distance);
+            }
+        }
+        for (int distance = 1; distance <= reach; ++distance) {
+            if (distance <= 256) s.copy(2, distance);
+            s.copy(3 + distance % 516, distance);
+        }
+        const Bytes stream = s.end();
+        EXPECT_EQ(decodeChecked(stream), s.expected);
+        EXPECT_EQ(ExplodeModel::decode(stream), s.expected);
+        EXPECT_EQ(stormExplode(stream), s.expected);
+    }
+}
+
+// Random tokens shifted by 0 to 15 leading literals, so that literals, length codes, extra
+// bits, distance codes and low bits straddle the 4,096-byte input blocks at many bit phases.
+TEST(Explode, TokensAcrossInputBlocks) {
+    for (int shift = 0; shift < 16; ++shift) {
+        SCOPED_TRACE(shift);
+        std::mt19937 rng(std::uint32_t(100 + shift));
+        TokenStream s(6);
+        for (int i = 0; i < shift + 300; ++i)
+            s.literal(std::uint8_t(rng()));
+        while (s.builder.bitCount() < 3 * 4096 * 8 + 200) {
+            const int produced = int(s.expected.size());
+            switch (rng() % 4) {
+                case 0:
+                    s.literal(std::uint8_t(rng()));
+                    break;
+                case 1:
+                    s.copy(2, 1 + int(rng() % 256));
+                    break;
+                default:
+                    s.copy(3 + int(rng() % 516),
+                           1 + int(rng() % std::uint32_t(std::min(produced, 4096))));
+            }
+        }
+        const Bytes stream = s.end();
+        EXPECT_EQ(decodeChecked(stream), s.expected);
+        EXPECT_EQ(ExplodeModel::decode(stream), s.expected);
+    }
+}
+
+TEST(Explode, LongestCopyFromOldestByte) {
+    TokenStream s(6);
+    for (std::uint8_t c : randomData(4096, 7))
+        s.literal(c);
+    s.copy(518, 4096);
+    const Bytes stream = s.end();
+    const Bytes out = decodeChecked(stream);
+    ASSERT_EQ(out.size(), 4096u + 518u);
+    EXPECT_TRUE(std::equal(out.begin() + 4096, out.end(), out.begin()));
+    EXPECT_EQ(out, s.expected);
+    EXPECT_EQ(ExplodeModel::decode(stream), s.expected);
+}
+
+TEST(Explode, StormLibRoundTrips) {
+    const Bytes inputs[] = {
+        {},
+        ascii("A"),
+        ascii("AIAIAIAIAIAIA"),
+        Bytes(100000, 0),
+        randomData(70000, 3),
+        textData(300000, 4),
+        saveLikeData(500000, 5),
+    };
+    for (unsigned dictSize : {1024u, 2048u, 4096u}) {
+        for (const Bytes& data : inputs) {
+            SCOPED_TRACE(testing::Message() << dictSize << " " << data.size());
+            const Bytes stream = stormImplode(data, dictSize);
+            EXPECT_EQ(decodeChecked(stream), data);
+            // StormLib's explode takes no stream of 4 bytes or fewer.
+            if (stream.size() > 4) {
+                EXPECT_EQ(stormExplode(stream), data);
+            }
+        }
+    }
+}
+
+TEST(Explode, RealSaveMatchesStormLibAndModel) {
+    const Bytes stream = readSharedFile("civ3-saves/cotm162.SAV");
+    ASSERT_GE(stream.size(), 2u);
+    ASSERT_EQ(stream[1], 6);
+    const Bytes out = decodeChecked(stream);
+    EXPECT_EQ(out.size(), 2'664'877u);
+    EXPECT_EQ(out, stormExplode(stream));
+    EXPECT_EQ(out, ExplodeModel::decode(stream));
+}
+
+// A stream that expands past the 12,000,000-byte cap keeps exactly its first 12,000,000 bytes.
+TEST(Explode, OutputCapOnStormLibStream) {
+    const Bytes data = randomData(12'050'000, 9);
+    const Bytes stream = stormImplode(data);
+    const Bytes out = decodeChecked(stream);
+    ASSERT_EQ(out.size(), std::size_t(kMaxDecodedSize));
+    EXPECT_TRUE(std::equal(out.begin(), out.end(), data.begin()));
+}
+
+}  // namespace
+}  // namespace vexmoor::testkit
