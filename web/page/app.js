@@ -17,7 +17,7 @@
 
   const state = {
     save: null,        // {name, facts, image, lastModified}
-    rows: [],          // the batch in the order given: {file, fileTime, facts | loadError, verdict | judgeError}
+    rows: [],          // the batch in the order given: {file, fileTime, facts | loadError, verdict | controlError}
     batchDone: false,
     sort: { column: null, ascending: true },
   };
@@ -167,7 +167,8 @@
 
   // Judges every loaded row with the parameters on show. While they are rejected the rows
   // keep their last verdicts (the error stands above); a row whose own numbers the reload
-  // control cannot judge gets the error in its place, as `vexmoor report` gives it.
+  // control cannot judge keeps its statistics and gets the error instead of a verdict, as
+  // `vexmoor report` gives it.
   function judgeRows() {
     if (engine.checkParameters(parameters()).error) {
       $("downloadCsv").disabled = true;
@@ -178,7 +179,7 @@
       const verdict = engine.judge(parameters(), row.facts.playSeconds, row.facts.reloads,
         row.facts.edited);
       row.verdict = verdict.error ? null : verdict;
-      row.judgeError = verdict.error || null;
+      row.controlError = verdict.error || null;
     }
     $("downloadCsv").disabled = !state.batchDone || state.rows.length === 0;
   }
@@ -231,12 +232,12 @@
     light: (r) => (r.verdict ? lightOrder[r.verdict.light] : -Infinity),
   };
 
-  // The rows on show: in the order given, or sorted by a column; rows with an error last.
+  // The rows on show: in the order given, or sorted by a column; unread saves last.
   function sortedRows() {
     const rows = state.rows.filter(Boolean);
     const { column, ascending } = state.sort;
     if (!column) return rows;
-    const failed = (r) => Boolean(r.loadError || r.judgeError);
+    const failed = (r) => Boolean(r.loadError);
     const key = sortKeys[column];
     const ordered = rows.filter((r) => !failed(r)).sort((a, b) => {
       const x = key(a);
@@ -259,9 +260,8 @@
     const lines = sortedRows().map((row) => {
       const tr = document.createElement("tr");
       tr.append(cell(row.file, "text"));
-      const error = row.loadError || row.judgeError;
-      if (error) {
-        const td = cell(`error: ${error}`, "failed");
+      if (row.loadError) {
+        const td = cell(`error: ${row.loadError}`, "failed");
         td.colSpan = 9;
         tr.append(td);
         return tr;
@@ -270,7 +270,8 @@
       tr.append(cell(f.turnText, "num"), cell(f.yearText, "num"), cell(f.playText.trim(), "num"),
         cell(f.reloadsText, "num"), cell(f.sessionText.trim(), "num"), cell(f.percentText, "num"),
         cell(f.edited ? "yes" : "no"), cell(row.verdict ? row.verdict.maxReloadsText : "", "num"));
-      const light = cell(row.verdict ? row.verdict.light : "", "text");
+      const light = row.verdict ? cell(row.verdict.light, "text")
+        : cell(`error: ${row.controlError}`, "failed");
       if (row.verdict) {
         const dot = document.createElement("span");
         dot.className = `dot ${row.verdict.light}`;
@@ -308,13 +309,8 @@
 
   // The CSV lists the saves in the order given, whatever the table's order.
   $("downloadCsv").addEventListener("click", () => {
-    const rows = state.rows.filter(Boolean).map((row) => {
-      const error = row.loadError || row.judgeError;
-      if (error) return { file: row.file, error };
-      return { file: row.file, fileTime: row.fileTime, ...row.facts,
-        maxReloads: row.verdict.maxReloads, light: row.verdict.light };
-    });
-    download(new Blob([vexmoorCsv(rows)], { type: "text/csv" }), "vexmoor-report.csv");
+    const csv = vexmoorCsv(state.rows.filter(Boolean));
+    download(new Blob([csv], { type: "text/csv" }), "vexmoor-report.csv");
   });
 
   // Saves directly inside a folder, as `vexmoor report FOLDER` takes them: names ending in

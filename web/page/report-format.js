@@ -1,7 +1,7 @@
 "use strict";
 // The CSV of `vexmoor report --csv`, written the same way: the same columns, booleans as
-// true/false, numbers in their shortest exact form as Qt prints them, fields with a comma,
-// quote or line break quoted.
+// true/false, whole numbers as they are, the percentage in its shortest exact form as Qt
+// prints it, fields with a comma, quote or line break quoted.
 
 /* exported vexmoorCsv */
 
@@ -38,25 +38,28 @@ function csvField(text) {
   return /[,"\r\n]/.test(text) ? `"${text.replace(/"/g, '""')}"` : text;
 }
 
-// One row: {file, error} for a save that could not be read or judged; else
-// {file, fileTime, gameRecord, turn, year, playSeconds, reloads, sessionSeconds,
-// reloadPercent, edited, maxReloads, light}. turn and year are empty without a GAME record.
+// One row: {file, loadError} for a save that could not be read; else {file, fileTime,
+// facts, verdict | controlError}, facts as the engine gives them and verdict with the
+// allowance's exact text.
 function csvLine(row) {
-  const values = row.error
-    ? { file: row.file, error: row.error }
-    : {
-      ...row,
-      turn: row.gameRecord ? row.turn : null,
-      year: row.gameRecord ? row.year : null,
-      error: null,
-    };
-  return kCsvColumns.map((name) => {
-    const value = values[name];
-    if (value === undefined || value === null) return "";
-    if (typeof value === "boolean") return value ? "true" : "false";
-    if (typeof value === "number") return qtShortest(value);
-    return csvField(String(value));
-  }).join(",");
+  if (row.loadError) return [csvField(row.file), ...Array(11).fill(""), csvField(row.loadError)].join(",");
+  const f = row.facts;
+  const whole = (n) => String(n);
+  return [
+    csvField(row.file),
+    row.fileTime,
+    f.gameRecord ? "true" : "false",
+    f.gameRecord ? whole(f.turn) : "",
+    f.gameRecord ? whole(f.year) : "",
+    whole(f.playSeconds),
+    whole(f.reloads),
+    whole(f.sessionSeconds),
+    qtShortest(f.reloadPercent),
+    f.edited ? "true" : "false",
+    row.verdict ? row.verdict.maxReloadsText : "",
+    row.verdict ? row.verdict.light : "",
+    row.controlError ? csvField(row.controlError) : "",
+  ].join(",");
 }
 
 function vexmoorCsv(rows) {

@@ -1,0 +1,129 @@
+// The lower card of the page, many saves at once, against `vexmoor report --csv`.
+import assert from "node:assert/strict";
+import { copyFileSync, mkdirSync, readdirSync } from "node:fs";
+import { basename, join } from "node:path";
+import { after, before, describe, test } from "node:test";
+
+import {
+  downloadedCsv, launchBrowser, openPage, realSavesDir, scratchDir, settled, syntheticSave,
+  vexmoor, writeSave,
+} from "./support.mjs";
+
+const folder = join(scratchDir(), "submitted");
+mkdirSync(folder);
+const oddSecond = new Date(2004, 2, 14, 21, 5, 33);
+
+// Real saves beside synthetic ones: names that CSV must quote or that are not ASCII,
+// saves without a GAME record or reloads, an edited one, an empty file, one too large to
+// load, and percentages that Qt writes with an exponent.
+const saves = [
+  ...readdirSync(realSavesDir).filter((n) => /\.(sav|SAV)$/.test(n)).map((n) => {
+    copyFileSync(join(realSavesDir, n), join(folder, n));
+    return n;
+  }),
+  ["a,b \"quoted\".sav", syntheticSave({ turn: 80, types: "TTTTTE" }), oddSecond],
+  ["игра-ход-540.SAV", syntheticSave({ turn: 540, types: "TTTE" })],
+  ["no-game-record.sav", syntheticSave({ game: false, types: "TTTE" })],
+  ["edited.sav", syntheticSave({ edited: true, turn: 16 })],
+  ["no-rpls.sav", syntheticSave({ types: "" })],
+  ["empty.sav", Buffer.alloc(0)],
+  ["too-large.sav", Buffer.concat([Buffer.from([0, 6]), Buffer.alloc(1_200_000)])],
+  ["percent-1e+05.sav", syntheticSave({ turn: 1, types: "T".repeat(1001) + "E" })],
+].map((entry) => (typeof entry === "string" ? entry : basename(writeSave(folder, ...entry))));
+
+// Playing times at the light's thresholds (75 % and 125 % of the allowance, 30-minute
+// sessions), where the arithmetic of the reload control decides the colour.
+const thresholdSaves = [];
+for (const reloads of [2, 3, 5, 7, 11, 23, 41]) {
+  for (const base of [2400 * reloads, 1440 * reloads]) {
+    for (const delta of [-1, 0, 1]) {
+      const name = `threshold-${reloads}-${base + delta}.sav`;
+      writeSave(folder, name, syntheticSave({ turn: 300, playMs: (base + delta) * 1000,
+        types: "T".repeat(reloads + 1) + "E" }));
+      thresholdSaves.push(name);
+    }
+  }
+}
+
+// Not saves of the folder as `vexmoor report FOLDER` takes it: another extension, a
+// subfolder and a save inside it.
+writeSave(folder, "notes.txt", Buffer.from("not a save"));
+mkdirSync(join(folder, "older"));
+writeSave(join(folder, "older"), "old.sav", syntheticSave({ turn: 5 }));
+
+function reportCsv(files, parameters, cwd = folder) {
+  return vexmoor(["report", "--csv", ...parameters, ...files], cwd).stdout;
+}
+
+async function setParameters(page, { days, sessions, minMinutes }) {
+  await page.fill("#days", days);
+  await page.fill("#sessions", sessions);
+  await page.fill("#minMinutes", minMinutes);
+}
+
+let browser;
+before(async () => { browser = await launchBrowser(); });
+after(async () => { await browser.close(); });
+
+describe("many saves", () => {
+  test("the CSV is the one vexmoor report --csv writes, for every set of parameters", async () => {
+    const { page, problems } = await openPage(browser);
+    const files = [...saves, ...thresholdSaves];
+    await page.setInputFiles("#batch", files.map((n) => join(folder, n)));
+    const parameterSets = [
+      { days: "30", sessions: "1.5", minMinutes: "30" },
+      { days: "7", sessions: "1.1", minMinutes: "45" },
+      { days: "15", sessions: "0.1", minMinutes: "30" },
+      { days: "25", sessions: "0.3", minMinutes: "1" },
+      { days: "$1E", sessions: " 2 ", minMinutes: "-5" },
+      // No playing time and 2e19 sessions: an allowance beyond 64 bits.
+      { days: "2000000000", sessions: "1e10", minMinutes: "30" },
+    ];
+    for (const parameters of parameterSets) {
+      await setParameters(page, parameters);
+      const expected = reportCsv(files, ["--days", parameters.days, "--sessions",
+        parameters.sessions, "--min-minutes", parameters.minMinutes]);
+      assert.equal(await downloadedCsv(page), expected, JSON.stringify(parameters));
+    }
+    assert.deepEqual(problems, []);
+  });
+
+  test("with the decimal comma the parameters are typed with a comma", async () => {
+    const { page } = await openPage(browser, { locale: "ru-RU" });
+    await page.setInputFiles("#batch", saves.map((n) => join(folder, n)));
+    await setParameters(page, { days: "20", sessions: "2,5", minMinutes: "40" });
+    const expected = reportCsv(saves, ["--days", "20", "--sessions", "2.5", "--min-minutes", "40"]);
+    assert.equal(await downloadedCsv(page), expected);
+  });
+
+  test("a folder gives the saves directly inside it, as vexmoor report FOLDER does", async () => {
+    const { page } = await openPage(browser);
+    await page.setInputFiles("#batchFolder", folder);
+    const expected = reportCsv([basename(folder)], [], join(folder, ".."));
+    assert.equal(await downloadedCsv(page), expected);
+    assert.equal(await page.textContent("#progressText"),
+      `${expected.trim().split("\n").length - 1} saves read`);
+  });
+
+  test("the table sorts by a column and back, unread saves last", async () => {
+    const { page } = await openPage(browser);
+    await page.setInputFiles("#batch", saves.map((n) => join(folder, n)));
+    await settled(page);
+    // The Reloads cell of each row, null for a save that could not be read.
+    const reloadsShown = async () => page.$$eval("#table tbody tr",
+      (rows) => rows.map((r) => (r.cells.length > 2 ? Number(r.cells[4].textContent) : null)));
+    const unread = saves.filter((n) => n.startsWith("too-large")).length;
+
+    await page.click("#table th[data-column=reloads]");
+    const ascending = await reloadsShown();
+    const read = ascending.slice(0, -unread);
+    assert.deepEqual(ascending.slice(-unread), Array(unread).fill(null));
+    assert.deepEqual(read, [...read].sort((a, b) => a - b));
+
+    await page.click("#table th[data-column=reloads]");
+    const descending = await reloadsShown();
+    assert.deepEqual(descending.slice(0, -unread), [...read].sort((a, b) => b - a));
+    assert.deepEqual(descending.slice(-unread), Array(unread).fill(null));
+    assert.equal(await page.getAttribute("#table th[data-column=reloads]", "aria-sort"), "descending");
+  });
+});

@@ -1,0 +1,145 @@
+// What the page tests share: the page and the program under test, the browser, synthetic
+// saves and the program's own answers for comparison.
+import { spawnSync } from "node:child_process";
+import { mkdtempSync, utimesSync, writeFileSync } from "node:fs";
+import { createRequire } from "node:module";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { pathToFileURL } from "node:url";
+
+const require = createRequire(import.meta.url);
+const { chromium } = require("playwright-core");
+
+function required(name) {
+  const value = process.env[name];
+  if (!value) throw new Error(`${name} is not set (web/tests/run.sh sets it)`);
+  return value;
+}
+
+export const pageUrl = pathToFileURL(resolve(required("VEXMOOR_WEB_DIR"), "index.html")).href;
+export const webDir = resolve(required("VEXMOOR_WEB_DIR"));
+export const vexmoorBinary = resolve(required("VEXMOOR_BINARY"));
+export const realSavesDir = resolve(required("VEXMOOR_SAVES_DIR"));
+
+// Debian's Chromium, headless, quiet and offline; Playwright gives every launch a fresh
+// temporary profile.
+export async function launchBrowser() {
+  return chromium.launch({
+    executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
+    args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+      "--disable-background-networking", "--disable-component-update", "--disable-sync"],
+  });
+}
+
+// A page of its own, with the browser's language set; every request it makes is recorded
+// so that a test can show nothing left the machine.
+export async function openPage(browser, { locale = "en-US", url = pageUrl } = {}) {
+  const context = await browser.newContext({
+    locale,
+    timezoneId: process.env.TZ || undefined,
+    acceptDownloads: true,
+  });
+  const page = await context.newPage();
+  const requests = [];
+  const problems = [];
+  page.on("request", (request) => requests.push(request.url()));
+  page.on("pageerror", (error) => problems.push(error.message));
+  page.on("console", (message) => {
+    if (message.type() === "error") problems.push(message.text());
+  });
+  await page.goto(url);
+  await page.waitForSelector("body[data-ready=true]", { timeout: 20000 });
+  return { page, context, requests, problems };
+}
+
+// Waits until the worker has answered everything asked of it.
+export async function settled(page) {
+  await page.waitForFunction(() => document.body.dataset.pending === "0", null, { timeout: 60000 });
+}
+
+export async function loadSave(page, file) {
+  await page.setInputFiles("#file", file);
+  await settled(page);
+}
+
+// The fields of the upper card, as shown.
+export async function shownFields(page) {
+  return page.evaluate(() => {
+    const text = (id) => document.getElementById(id).textContent;
+    return {
+      turn: text("turn"), year: text("year"), playTime: text("playTime"), reloads: text("reloads"),
+      sessionTime: text("sessionTime"), reloadPercent: text("reloadPercent"),
+      maxReloads: text("maxReloads"), error: text("error"), meaning: text("lightMeaning"),
+      edited: document.getElementById("edited").checked,
+      light: document.getElementById("light").dataset.light,
+    };
+  });
+}
+
+// The CSV the page offers for download, as text.
+export async function downloadedCsv(page) {
+  await settled(page);
+  await page.waitForFunction(() => !document.getElementById("downloadCsv").disabled);
+  const [download] = await Promise.all([page.waitForEvent("download"), page.click("#downloadCsv")]);
+  const chunks = [];
+  for await (const chunk of await download.createReadStream()) chunks.push(chunk);
+  return Buffer.concat(chunks).toString("utf8");
+}
+
+// Runs the desktop program; stdout, stderr and the exit status.
+export function vexmoor(args, cwd) {
+  const run = spawnSync(vexmoorBinary, args, { cwd, encoding: "utf8", env: process.env });
+  if (run.error) throw run.error;
+  return { stdout: run.stdout, stderr: run.stderr, status: run.status };
+}
+
+// `vexmoor report --json` for some files: one object per file, in order.
+export function reportJson(files, cwd, parameters = []) {
+  const { stdout } = vexmoor(["report", "--json", ...parameters, ...files], cwd);
+  return stdout.trim().split("\n").map((line) => JSON.parse(line));
+}
+
+// The message `vexmoor report` gives for rejected parameters.
+export function parameterMessage(parameters) {
+  const { stderr, status } = vexmoor(["report", ...parameters, "no-such.sav"]);
+  if (status !== 2) throw new Error(`vexmoor report accepted ${parameters.join(" ")}`);
+  return stderr.trim().replace(/^vexmoor report: /, "");
+}
+
+// As the window's error box shows a message: a closing "." after a letter or digit.
+export function asShown(message) {
+  return message.charCodeAt(message.length - 1) > 0x2e ? `${message}.` : message;
+}
+
+export function scratchDir() {
+  return mkdtempSync(join(tmpdir(), "vexmoor-web-"));
+}
+
+// A plain save with what the analysis reads: a GAME record (header value, the editor's
+// mark, turn, playing time in milliseconds) and an RPLS section whose records have the
+// given type bytes. Zero bytes pad it to `size` when given.
+export function syntheticSave({ header = 848, turn = 100, playMs = 3725000, edited = false,
+  types = "TTTE", game = true, size = 0 } = {}) {
+  const gameRecord = Buffer.alloc(700);
+  gameRecord.write("GAME", 0, "latin1");
+  gameRecord.writeInt32LE(header, 4);
+  if (edited) gameRecord[19] = 0x40;
+  gameRecord.writeInt32LE(turn, 64);
+  gameRecord.writeInt32LE(playMs, 604);
+  const rpls = Buffer.alloc(11 + 17 * types.length);
+  rpls.write("RPLS", 0, "latin1");
+  for (let k = 0; k < types.length; ++k) rpls.write(types[k], 11 + 17 * k, "latin1");
+  const parts = [Buffer.from("CIV3 synthetic save\0", "latin1")];
+  if (game) parts.push(gameRecord);
+  if (types.length) parts.push(rpls);
+  const body = Buffer.concat(parts);
+  return size > body.length ? Buffer.concat([body, Buffer.alloc(size - body.length)]) : body;
+}
+
+// Writes a file, with the given modification time (a Date) when there is one.
+export function writeSave(dir, name, bytes, modified) {
+  const path = join(dir, name);
+  writeFileSync(path, bytes);
+  if (modified) utimesSync(path, modified, modified);
+  return path;
+}
