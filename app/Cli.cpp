@@ -73,7 +73,7 @@ bool isCommandName(const char* name) {
 int runCommand(const QList<QByteArray>& arguments) {
     // The parsers take the command's name as their program name.
     if (arguments.value(0) == "expand") return expand(arguments);
-    if (arguments.value(0) == "report") return report(decoded(arguments));
+    if (arguments.value(0) == "report") return report(arguments);
     QTextStream(stderr) << "vexmoor: unknown command " << displayPath(arguments.value(0)) << "\n";
     return 2;
 }

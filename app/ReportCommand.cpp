@@ -1,215 +1,82 @@
 #include "ReportCommand.h"
 
+#include <unistd.h>
 #include <QCommandLineParser>
-#include <QDir>
-#include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QTextStream>
-#include <algorithm>
+#include <QStringList>
+
+#include <cstring>
 #include <vector>
 
 #include "AppError.h"
-#include "FilePath.h"
-#include "FileTime.h"
-#include "HeadlessAnalysis.h"
-#include "LoadSequence.h"
-#include "NumberText.h"
-#include "Regional.h"
-#include "SaveAnalysis.h"
+#include "FolderListing.h"
+#include "OutputChannel.h"
+#include "ReportFormat.h"
+#include "ReportRow.h"
 #include "SaveImage.h"
 
 namespace vexmoor {
 
 namespace {
 
-struct Parameters {
-    QString days = QStringLiteral("30");
-    QString sessionsPerDay = QStringLiteral("1.5");
-    QString minSessionMinutes = QStringLiteral("30");
+enum class Form { Table, Json, Csv };
+
+// QCommandLineParser works on text; it is given each argument's bytes one character per
+// byte (Latin-1), which the option names (ASCII) match and toLatin1() turns back into the
+// exact bytes.
+QStringList byteFaithfulText(const QList<QByteArray>& arguments) {
+    QStringList texts;
+    for (const QByteArray& argument : arguments)
+        texts << QString::fromLatin1(argument);
+    return texts;
+}
+
+// An option's value or a parser message as the user typed it, UTF-8 decoded.
+QString typedText(const QString& byteFaithful) {
+    return QString::fromUtf8(byteFaithful.toLatin1());
+}
+
+void writeError(const QString& message) {
+    OutputChannel(STDERR_FILENO).write("vexmoor report: " + message.toUtf8() + '\n');
+}
+
+int outputFailed(const OutputChannel& out) {
+    writeError(QStringLiteral("cannot write the output: ") +
+               QString::fromLocal8Bit(std::strerror(out.error())));
+    return 1;
+}
+
+// Writes the rows as they come (JSON, CSV) or all at the end (the table, whose columns
+// fit the widest cell).
+class RowWriter {
+  public:
+    RowWriter(OutputChannel& out, Form form) : out_(out), form_(form) {
+        if (form_ == Form::Csv) out_.write(csvHeader());
+    }
+
+    void add(ReportRow row) {
+        allJudged_ = allJudged_ && row.loadError.isEmpty() && row.controlError.isEmpty();
+        if (form_ == Form::Json) out_.write(jsonLine(row));
+        if (form_ == Form::Csv) out_.write(csvLine(row));
+        if (form_ == Form::Table) rows_.push_back(std::move(row));
+    }
+
+    // Whether every save was loaded and judged.
+    bool finish() {
+        if (form_ == Form::Table) out_.write(table(rows_));
+        out_.finish();
+        return allJudged_;
+    }
+
+  private:
+    OutputChannel& out_;
+    Form form_;
+    std::vector<ReportRow> rows_;
+    bool allJudged_ = true;
 };
-
-// What one save gave, with the texts the window would show.
-struct Row {
-    QString file;
-    QString error;  // empty when the save was loaded and analysed
-    QDateTime fileTime;
-    bool gameRecord = false;
-    std::int32_t turn = 0;  // as read, before an out-of-range turn is taken as 0
-    SaveStats stats;
-    bool edited = false;
-    SaveAnalysis::Verdict verdict;
-    QString turnText, yearText, playText, reloadsText, sessionText, percentText, maxReloadsText;
-};
-
-const char* lightName(LightColor light) {
-    switch (light) {
-        case LightColor::Green:
-            return "green";
-        case LightColor::Yellow:
-            return "yellow";
-        case LightColor::Red:
-            return "red";
-        case LightColor::ButtonFace:
-            break;
-    }
-    return "";
-}
-
-// On the command line the parameters always use the decimal point.
-const Regional& commandLineRegional() {
-    static const Regional regional = Regional::fromLocale(QLocale::c());
-    return regional;
-}
-
-Row analyseSave(const QString& file, SaveImage& image, const Parameters& parameters) {
-    Row row;
-    row.file = file;
-    HeadlessAnalysis headless(image, commandLineRegional(), parameters.days,
-                              parameters.sessionsPerDay, parameters.minSessionMinutes);
-    const SaveStats& stats = headless.stats;
-    const MemoryFormView& view = headless.view;
-    const SaveAnalysis& analysis = headless.analysis;
-    try {
-        loadAndAnalyse(nativePath(file), image, headless.stats, headless.view, headless.analysis);
-    } catch (const AppError& e) {
-        row.error = e.message();
-        return row;
-    }
-    row.fileTime = localDateTime(image.fileTime());
-    row.gameRecord = analysis.lastFound().gameRecord;
-    row.turn = analysis.lastFound().turnAsRead;
-    row.stats = stats;
-    row.edited = view.isChecked();
-    row.verdict = analysis.lastVerdict();
-    row.turnText = view.text(EditField::Edit1);
-    row.yearText = view.text(EditField::Edit5);
-    row.playText = view.text(EditField::Edit2).trimmed();
-    row.reloadsText = view.text(EditField::Edit3);
-    row.sessionText = view.text(EditField::Edit4).trimmed();
-    row.percentText = view.text(EditField::Edit9);
-    row.maxReloadsText = view.text(EditField::Edit10);
-    return row;
-}
-
-// Saves directly inside a folder, in name order; anything else as given.
-QStringList expandFolders(const QStringList& arguments) {
-    QStringList files;
-    for (const QString& argument : arguments) {
-        if (!QFileInfo(argument).isDir()) {
-            files << argument;
-            continue;
-        }
-        const QDir folder(argument);
-        QStringList names = folder.entryList(QDir::Files | QDir::Hidden);
-        names.erase(std::remove_if(names.begin(), names.end(),
-                                   [](const QString& name) {
-                                       return !name.endsWith(QLatin1String(".sav")) &&
-                                              !name.endsWith(QLatin1String(".SAV"));
-                                   }),
-                    names.end());
-        std::sort(names.begin(), names.end());
-        for (const QString& name : names)
-            files << folder.filePath(name);
-    }
-    return files;
-}
-
-QJsonObject toJson(const Row& row) {
-    if (!row.error.isEmpty()) return {{"file", row.file}, {"error", row.error}};
-    return {
-        {"file", row.file},
-        {"fileTime", row.fileTime.toString(Qt::ISODate)},
-        {"gameRecord", row.gameRecord},
-        {"turn", row.gameRecord ? QJsonValue(row.turn) : QJsonValue()},
-        {"year", row.gameRecord ? QJsonValue(row.stats.year) : QJsonValue()},
-        {"playSeconds", row.stats.playSeconds},
-        {"reloads", row.stats.reloads},
-        {"sessionSeconds", row.stats.sessionSeconds},
-        {"reloadPercent", double(row.stats.reloadPercent)},
-        {"edited", row.edited},
-        {"maxReloads", qint64(row.verdict.maxReloads)},
-        {"light", lightName(row.verdict.light)},
-    };
-}
-
-const QStringList kFieldNames{"file",          "fileTime",    "gameRecord", "turn",
-                              "year",          "playSeconds", "reloads",    "sessionSeconds",
-                              "reloadPercent", "edited",      "maxReloads", "light",
-                              "error"};
-
-QString csvField(QString text) {
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
-        !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
-        return text;
-    return QLatin1Char('"') + text.replace(QLatin1String("\""), QLatin1String("\"\"")) +
-           QLatin1Char('"');
-}
-
-// One CSV line with the fields of the JSON form, in kFieldNames order.
-QString toCsv(const Row& row) {
-    const QJsonObject json = toJson(row);
-    QStringList fields;
-    for (const QString& name : kFieldNames) {
-        const QJsonValue value = json.value(name);
-        QString text;
-        if (value.isBool())
-            text = value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-        else if (value.isDouble())
-            text = QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
-        else
-            text = value.toString();
-        fields << csvField(text);
-    }
-    return fields.join(QLatin1Char(','));
-}
-
-void printTable(QTextStream& out, const std::vector<Row>& rows) {
-    const QStringList headers{"File",        "Turn",     "Year",   "Play time",   "Reloads",
-                              "Per session", "Reload %", "Edited", "Max reloads", "Light"};
-    std::vector<QStringList> lines;
-    for (const Row& row : rows) {
-        if (!row.error.isEmpty()) {
-            lines.push_back({row.file, QStringLiteral("error: ") + row.error});
-            continue;
-        }
-        lines.push_back({row.file, row.turnText, row.yearText, row.playText, row.reloadsText,
-                         row.sessionText, row.percentText,
-                         row.edited ? QStringLiteral("yes") : QStringLiteral("no"),
-                         row.maxReloadsText, lightName(row.verdict.light)});
-    }
-    std::vector<qsizetype> widths;
-    for (const QString& h : headers)
-        widths.push_back(h.size());
-    for (const QStringList& line : lines)
-        if (line.size() == headers.size())
-            for (qsizetype i = 0; i < line.size(); ++i)
-                widths[i] = std::max(widths[i], line[i].size());
-    for (const QStringList& line : lines)
-        widths[0] = std::max(widths[0], line[0].size());
-
-    // The file name is left-aligned, the numbers right-aligned.
-    const auto print = [&](const QStringList& line) {
-        QStringList cells;
-        for (qsizetype i = 0; i < line.size(); ++i) {
-            const bool last = i + 1 == line.size();
-            if (i == 0)
-                cells << (last ? line[i] : line[i].leftJustified(widths[i]));
-            else if (line.size() != headers.size() || i + 1 == headers.size())
-                cells << line[i];  // an error message, or the light, needs no padding
-            else
-                cells << line[i].rightJustified(widths[i]);
-        }
-        out << cells.join(QStringLiteral("  ")) << "\n";
-    };
-    print(headers);
-    for (const QStringList& line : lines)
-        print(line);
-}
 
 }  // namespace
 
-int report(const QStringList& arguments) {
+int report(const QList<QByteArray>& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Loads each save as \"Load File\" does and prints its statistics and the reload "
@@ -233,49 +100,63 @@ int report(const QStringList& arguments) {
                                  QStringLiteral("Saves or folders of saves."),
                                  QStringLiteral("FILE|FOLDER..."));
 
-    QTextStream out(stdout);
-    QTextStream err(stderr);
-    if (!parser.parse(arguments)) {
-        err << "vexmoor report: " << parser.errorText() << "\n";
+    OutputChannel out(STDOUT_FILENO);
+    if (!parser.parse(byteFaithfulText(arguments))) {
+        writeError(typedText(parser.errorText()));
         return 2;
     }
     if (parser.isSet(QStringLiteral("help"))) {
-        out << parser.helpText();
-        return 0;
+        out.write(parser.helpText().toUtf8());
+        return out.finish() ? 0 : outputFailed(out);
     }
-    if (parser.positionalArguments().isEmpty() || (parser.isSet(json) && parser.isSet(csv))) {
-        err << "usage: vexmoor report [--json|--csv] [--days N] [--sessions X] "
-               "[--min-minutes M] FILE|FOLDER...\n";
+    const QStringList files = parser.positionalArguments();
+    if (files.isEmpty() || (parser.isSet(json) && parser.isSet(csv))) {
+        writeError(
+            QStringLiteral("usage: vexmoor report [--json|--csv] [--days N] "
+                           "[--sessions X] [--min-minutes M] FILE|FOLDER..."));
         return 2;
     }
 
-    const Parameters parameters{parser.value(days), parser.value(sessions),
-                                parser.value(minMinutes)};
-    try {
-        checkedMultiply(StrToInt(parameters.days),
-                        StrToFloat(parameters.sessionsPerDay, QLatin1Char('.')));
-        StrToInt(parameters.minSessionMinutes);
-    } catch (const AppError& e) {
-        err << "vexmoor report: " << e.message() << "\n";
-        return 2;
-    }
-
+    // The texts are the same for every save: a parameter that the reload control rejects
+    // whatever the save ends the command before any file is read.
+    const ReloadParameterTexts parameters{typedText(parser.value(days)),
+                                          typedText(parser.value(sessions)),
+                                          typedText(parser.value(minMinutes))};
     SaveImage image;
-    std::vector<Row> rows;
-    if (parser.isSet(csv)) out << kFieldNames.join(QLatin1Char(',')) << "\n";
-    for (const QString& file : expandFolders(parser.positionalArguments())) {
-        rows.push_back(analyseSave(file, image, parameters));
-        if (parser.isSet(json))
-            out << QJsonDocument(toJson(rows.back())).toJson(QJsonDocument::Compact) << "\n";
-        else if (parser.isSet(csv))
-            out << toCsv(rows.back()) << "\n";
-        out.flush();
+    try {
+        checkReloadParameters(image, parameters);
+    } catch (const AppError& e) {
+        writeError(e.message());
+        return 2;
     }
-    if (!parser.isSet(json) && !parser.isSet(csv)) printTable(out, rows);
 
-    const bool allLoaded =
-        std::all_of(rows.begin(), rows.end(), [](const Row& r) { return r.error.isEmpty(); });
-    return allLoaded ? 0 : 1;
+    const Form form = parser.isSet(json) ? Form::Json : parser.isSet(csv) ? Form::Csv : Form::Table;
+    RowWriter rows(out, form);
+    for (const QString& text : files) {
+        if (out.failed()) break;
+        const QByteArray argument = text.toLatin1();
+        if (!isFolder(argument)) {
+            rows.add(analyseSave(argument, image, parameters));
+            continue;
+        }
+        QList<QByteArray> saves;
+        try {
+            saves = savesInFolder(argument);
+        } catch (const AppError& e) {
+            ReportRow unreadable;
+            unreadable.file = argument;
+            unreadable.loadError = e.message();
+            rows.add(std::move(unreadable));
+            continue;
+        }
+        for (const QByteArray& file : saves) {
+            if (out.failed()) break;
+            rows.add(analyseSave(file, image, parameters));
+        }
+    }
+    const bool allJudged = rows.finish();
+    if (out.failed()) return outputFailed(out);
+    return allJudged ? 0 : 1;
 }
 
 }  // namespace vexmoor

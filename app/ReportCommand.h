@@ -1,13 +1,16 @@
 #pragma once
 
-#include <QStringList>
+#include <QByteArray>
+#include <QList>
 
 namespace vexmoor {
 
 // `vexmoor report [--json|--csv] [--days N] [--sessions X] [--min-minutes M] FILE|FOLDER...`:
 // loads each save as "Load File" does, runs the analysis and the reload control, and
-// prints one row per save. Exit status 0 when every save loaded, 1 otherwise, 2 for a
-// bad command line. arguments start with the command's name.
-int report(const QStringList& arguments);
+// prints one row per save to standard output. arguments are the bytes of the command
+// line, starting with the command's name: a file is loaded under its own bytes, which
+// need not be valid UTF-8. Exit status 0 when every save was loaded and judged, 1
+// otherwise or when the output cannot be written, 2 for a bad command line.
+int report(const QList<QByteArray>& arguments);
 
 }  // namespace vexmoor

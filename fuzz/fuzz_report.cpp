@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     file.write(reinterpret_cast<const char*>(data) + 1, qint64(size - 1));
     file.close();
     const char* formats[] = {"--json", "--csv", "--days=30"};  // the first byte picks one
-    const int status = vexmoor::report({"report", formats[data[0] % 3], path});
+    const int status = vexmoor::report({"report", formats[data[0] % 3], QFile::encodeName(path)});
     if (status != 0 && status != 1) std::abort();
     return 0;
 }

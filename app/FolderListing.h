@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+namespace vexmoor {
+
+// True when path names a folder (or a link to one).
+bool isFolder(const QByteArray& path);
+
+// The saves directly inside a folder, as paths under their own bytes (a name need not be
+// valid UTF-8), in byte order of the names: every entry whose name ends in ".sav" or
+// ".SAV" and that is not a folder. Entries that cannot be examined (a dangling link) are
+// kept, so that loading them reports why. Throws AppError when the folder cannot be read.
+QList<QByteArray> savesInFolder(const QByteArray& folder);
+
+}  // namespace vexmoor

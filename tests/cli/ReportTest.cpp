@@ -1,0 +1,311 @@
+// `vexmoor report` on what a referee meets: parameters that fail, saves the reload control
+// cannot judge, output that cannot be written, and file names that are not UTF-8.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <QByteArray>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "JsonString.h"
+#include "SaveBuilder.h"
+
+extern char** environ;
+
+namespace vexmoor {
+namespace {
+
+using testing::SaveBuilder;
+
+struct Outcome {
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+QByteArray readAll(const QByteArray& path) {
+    QFile file(QFile::decodeName(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Runs vexmoor with arguments passed as bytes (QProcess would encode text). Standard
+// output goes to outPath when given (a file, /dev/full), and is captured otherwise.
+Outcome vexmoor(const std::vector<QByteArray>& arguments, const QByteArray& outPath = {}) {
+    const QTemporaryDir capture;
+    const QByteArray outFile =
+        outPath.isEmpty() ? QFile::encodeName(capture.filePath("out")) : outPath;
+    const QByteArray errFile = QFile::encodeName(capture.filePath("err"));
+    std::vector<QByteArray> all{VEXMOOR_EXECUTABLE, "report"};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (QByteArray& argument : all)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.constData(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.constData(), O_WRONLY | O_CREAT, 0644);
+    pid_t pid = 0;
+    Outcome run;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    EXPECT_EQ(spawned, 0) << std::strerror(spawned);
+    int status = 0;
+    if (spawned != 0 || waitpid(pid, &status, 0) != pid) return run;
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (outPath.isEmpty()) run.out = readAll(outFile);
+    run.err = readAll(errFile);
+    return run;
+}
+
+QList<QByteArray> lines(const QByteArray& text) {
+    return text.split('\n').mid(0, text.count('\n'));
+}
+
+// What os.fsencode gives for JSON text: each lone surrogate U+DC80..U+DCFF as the byte it
+// stands for, everything else as UTF-8.
+QByteArray fsencode(const QString& text) {
+    QByteArray bytes;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            bytes += text.mid(i, 2).toUtf8();
+            ++i;
+        } else if (unit >= 0xDC80 && unit <= 0xDCFF) {
+            bytes += char(unit & 0xFF);
+        } else {
+            bytes += QString(text[i]).toUtf8();
+        }
+    }
+    return bytes;
+}
+
+QJsonObject jsonObject(const QByteArray& line) {
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(line, &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
+    return document.object();
+}
+
+TEST(JsonStringTest, EscapesWhatIsNotValidUtf8ByteForByte) {
+    const std::pair<QByteArray, QByteArray> cases[] = {
+        {"plain.sav", R"("plain.sav")"},
+        {"a\"b\\c", R"("a\"b\\c")"},
+        {"line\n\ttab\x01\x7f", "\"line\\n\\ttab\\u0001\x7f\""},
+        {"\xD0\x98\xD0\xB3\xD1\x80\xD0\xB0.sav", "\"\xD0\x98\xD0\xB3\xD1\x80\xD0\xB0.sav\""},
+        {"\xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF", "\"\xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF\""},
+        {"\xD1\xEE\xF5\xF0.SAV", R"("\udcd1\udcee\udcf5\udcf0.SAV")"},  // CP1251
+        {"\xE9t\xE9", R"("\udce9t\udce9")"},                            // Latin-1
+        {"\xC0\xAF", R"("\udcc0\udcaf")"},                              // overlong '/'
+        {"\xED\xA0\x80", R"("\udced\udca0\udc80")"},                    // a surrogate
+        {"\xF4\x90\x80\x80", R"("\udcf4\udc90\udc80\udc80")"},          // beyond U+10FFFF
+        {"\xE2\x82", R"("\udce2\udc82")"},                              // cut short at the end
+        {"\xE2\x82"
+         "A\x80",
+         R"("\udce2\udc82A\udc80")"},
+    };
+    for (const auto& [bytes, expected] : cases) {
+        const QByteArray json = jsonString(bytes);
+        EXPECT_EQ(json, expected) << bytes.toHex().toStdString();
+        // Valid JSON whose text gives the bytes back.
+        const QJsonObject object = jsonObject("{\"f\":" + json + "}");
+        EXPECT_EQ(fsencode(object["f"].toString()), bytes) << bytes.toHex().toStdString();
+    }
+}
+
+class ReportFaultsTest : public ::testing::Test {
+  protected:
+    // QTemporaryDir cannot remove names that are not valid UTF-8: they go here.
+    ~ReportFaultsTest() override {
+        for (const QByteArray& name : written)
+            ::unlink(path(name).constData());
+    }
+
+    QByteArray path(const QByteArray& name) const { return folder + '/' + name; }
+    void write(const QByteArray& name, const SaveBuilder& save) {
+        save.writeTo(QFile::decodeName(path("building")));
+        ASSERT_EQ(::rename(path("building").constData(), path(name).constData()), 0);
+        written << name;
+    }
+
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path());
+    QList<QByteArray> written;
+};
+
+TEST_F(ReportFaultsTest, ParametersAreConvertedInTheOrderOfTheReloadControl) {
+    write("a.sav", SaveBuilder().pad(8).game(100, 3725000).rpls("TTTE"));
+    const std::pair<std::vector<QByteArray>, QByteArray> cases[] = {
+        {{"--days", "abc", "--sessions", "xyz"}, "'abc' is not a valid integer value"},
+        {{"--sessions", "xyz", "--min-minutes", "q"}, "'xyz' is not a valid floating point value"},
+        {{"--days", "30", "--sessions", "1e4932", "--min-minutes", "q"},
+         "'q' is not a valid integer value"},
+        // Beyond the conversions, days × sessions fails for every save alike.
+        {{"--days", "30", "--sessions", "1e4932"}, "Floating point overflow"},
+        {{"--days=\xD9\xA3"}, "'\xD9\xA3' is not a valid integer value"},  // Arabic-Indic 3
+    };
+    for (auto [options, message] : cases) {
+        options.push_back(path("a.sav"));
+        const Outcome run = vexmoor(options);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, "vexmoor report: " + message + "\n");
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    }
+}
+
+// Without playing time the allowance is days × sessions, here 3E19: beyond what the
+// rounding to a 64-bit count takes. The statistics stay on show beside the error.
+TEST_F(ReportFaultsTest, AFailedReloadControlKeepsTheStatisticsInTheRow) {
+    write("a-idle.sav", SaveBuilder().pad(8).game(100, 0).rpls("TTTE"));
+    write("b-idle-edited.sav", SaveBuilder().pad(8).game(100, 999, true).rpls("TTE"));
+    write("c-played.sav", SaveBuilder().pad(8).game(100, 3725000).rpls("TTTE"));
+    const QByteArray invalid = "Invalid floating point operation";
+
+    Outcome run = vexmoor({"--json", "--sessions", "1e18", folder});
+    EXPECT_EQ(run.status, 1);
+    QList<QByteArray> rows = lines(run.out);
+    ASSERT_EQ(rows.size(), 3) << run.out.toStdString();
+    const QJsonObject idle = jsonObject(rows[0]);
+    EXPECT_EQ(idle["turn"].toInt(), 100);
+    EXPECT_EQ(idle["year"].toInt(), -550);
+    EXPECT_EQ(idle["reloads"].toInt(), 2);
+    EXPECT_EQ(idle["playSeconds"].toInt(), 0);
+    EXPECT_EQ(idle["reloadPercent"].toDouble(), 2.0);
+    EXPECT_TRUE(idle["maxReloads"].isNull() && idle["light"].isNull());
+    EXPECT_EQ(idle["error"].toString(), invalid);
+    // The edited mark runs the control before the reloads are counted; they are counted.
+    const QJsonObject edited = jsonObject(rows[1]);
+    EXPECT_TRUE(edited["edited"].toBool());
+    EXPECT_EQ(edited["reloads"].toInt(), 1);
+    EXPECT_EQ(edited["reloadPercent"].toDouble(), 1.0);
+    EXPECT_EQ(edited["error"].toString(), invalid);
+    const QJsonObject played = jsonObject(rows[2]);
+    EXPECT_FALSE(played.contains("error"));
+    EXPECT_EQ(played["maxReloads"].toInt(), 2);
+
+    run = vexmoor({"--csv", "--sessions", "1e18", folder});
+    EXPECT_EQ(run.status, 1);
+    rows = lines(run.out);
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_TRUE(rows[1].endsWith(",true,100,-550,0,2,0,2,false,,," + invalid)) << rows[1].data();
+    EXPECT_TRUE(rows[3].endsWith(",2,yellow,")) << rows[3].data();
+
+    run = vexmoor({"--sessions", "1e18", folder});
+    EXPECT_EQ(run.status, 1);
+    rows = lines(run.out);
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_TRUE(rows[1].simplified().endsWith(" 100 -550 0: 0: 0 2 0: 0: 0 2 no error: " + invalid))
+        << rows[1].data();
+    EXPECT_TRUE(rows[3].simplified().endsWith(" 2 no 2 yellow")) << rows[3].data();
+}
+
+TEST_F(ReportFaultsTest, AnOutputThatCannotBeWrittenFailsTheCommand) {
+    write("a.sav", SaveBuilder().pad(8).game(100, 3725000).rpls("TTTE"));
+    const QByteArray message =
+        QByteArray("vexmoor report: cannot write the output: ") + std::strerror(ENOSPC) + "\n";
+    for (const char* form : {"--json", "--csv", "--days=30", "--help"}) {
+        const Outcome run = vexmoor({form, path("a.sav")}, "/dev/full");
+        EXPECT_EQ(run.status, 1) << form;
+        EXPECT_EQ(run.err, message) << form;
+    }
+}
+
+// A disk that fills up part way: the rows written before stay, the command fails.
+TEST_F(ReportFaultsTest, AReportOntoAFullDiskFails) {
+    const QByteArray mountPoint = path("disk");
+    ASSERT_EQ(::mkdir(mountPoint.constData(), 0700), 0);
+    if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs: " << std::strerror(errno);
+    struct Unmount {
+        QByteArray at;
+        ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
+    } unmount{mountPoint};
+    QFile filler(QFile::decodeName(mountPoint + "/filler"));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    ASSERT_EQ(filler.write(QByteArray(60 * 1024, 'x')), 60 * 1024);  // 4 KB stay free
+    filler.close();
+
+    write("a.sav", SaveBuilder().pad(8).game(100, 3725000).rpls("TTTE"));
+    std::vector<QByteArray> arguments{"--csv"};
+    arguments.insert(arguments.end(), 200, path("a.sav"));  // some 20 KB of rows
+    const QByteArray out = mountPoint + "/report.csv";
+    const Outcome run = vexmoor(arguments, out);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, QByteArray("vexmoor report: cannot write the output: ") +
+                           std::strerror(ENOSPC) + "\n");
+    const QByteArray written = readAll(out);
+    EXPECT_TRUE(written.startsWith("file,fileTime,")) << written.left(100).data();
+    EXPECT_LT(written.count('\n'), 201);
+}
+
+TEST_F(ReportFaultsTest, NamesThatAreNotUtf8AreLoadedAndWrittenAsTheirBytes) {
+    const QByteArray utf8Name = "\xD0\x98\xD0\xB3\xD1\x80\xD0\xB0.sav";  // "Игра.sav"
+    const QByteArray cp1251Name = "\xD1\xEE\xF5\xF0.SAV";                // "Сохр.SAV"
+    write(utf8Name, SaveBuilder().pad(8).game(100, 3725000).rpls("TTTE"));
+    write(cp1251Name, SaveBuilder().pad(8).game(200, 3725000).rpls("TTTE"));
+    write("notes.txt", SaveBuilder().pad(8));
+    ASSERT_EQ(::mkdir(path("folder.sav").constData(), 0700), 0);
+
+    Outcome run = vexmoor({"--csv", folder});
+    EXPECT_EQ(run.status, 0) << run.err.data();
+    QList<QByteArray> rows = lines(run.out);
+    ASSERT_EQ(rows.size(), 3) << run.out.data();
+    EXPECT_TRUE(rows[1].startsWith(path(utf8Name) + ",")) << rows[1].data();
+    EXPECT_TRUE(rows[2].startsWith(path(cp1251Name) + ",")) << rows[2].data();
+
+    run = vexmoor({folder});
+    EXPECT_EQ(run.status, 0);
+    rows = lines(run.out);
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_TRUE(rows[2].startsWith(path(cp1251Name) + "  ")) << rows[2].data();
+    EXPECT_EQ(rows[1].indexOf(" 100 "), rows[2].indexOf(" 200 ") + 4);  // aligned as shown
+
+    run = vexmoor({"--json", folder});
+    EXPECT_EQ(run.status, 0);
+    rows = lines(run.out);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_TRUE(rows[1].contains(R"(/\udcd1\udcee\udcf5\udcf0.SAV")")) << rows[1].data();
+    EXPECT_EQ(fsencode(jsonObject(rows[0])["file"].toString()), path(utf8Name));
+    EXPECT_EQ(fsencode(jsonObject(rows[1])["file"].toString()), path(cp1251Name));
+    EXPECT_EQ(jsonObject(rows[1])["turn"].toInt(), 200);
+
+    // A Latin-1 name given as an argument ("été.sav").
+    const QByteArray latin1Name = "\xE9t\xE9.sav";
+    write(latin1Name, SaveBuilder().pad(8).game(300, 3725000).rpls("TTTE"));
+    run = vexmoor({"--csv", path(latin1Name)});
+    EXPECT_EQ(run.status, 0) << run.err.data();
+    rows = lines(run.out);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_TRUE(rows[1].startsWith(path(latin1Name) + ",")) << rows[1].data();
+    EXPECT_TRUE(rows[1].contains(",300,")) << rows[1].data();
+}
+
+// Every entry a folder lists as a save is in the report, those that fail to load too.
+TEST_F(ReportFaultsTest, AFolderEntryThatCannotBeLoadedIsARow) {
+    write("a.sav", SaveBuilder().pad(8).game(100, 3725000).rpls("TTTE"));
+    ASSERT_EQ(::symlink("gone", path("b.sav").constData()), 0);
+    const Outcome run = vexmoor({"--json", folder});
+    EXPECT_EQ(run.status, 1);
+    const QList<QByteArray> rows = lines(run.out);
+    ASSERT_EQ(rows.size(), 2) << run.out.data();
+    const QJsonObject dangling = jsonObject(rows[1]);
+    EXPECT_EQ(dangling["file"].toString(), QFile::decodeName(path("b.sav")));
+    EXPECT_TRUE(dangling["error"].toString().contains(std::strerror(ENOENT))) << rows[1].data();
+}
+
+}  // namespace
+}  // namespace vexmoor
