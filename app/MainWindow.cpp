@@ -8,6 +8,8 @@
 #include <QUrl>
 #include <utility>
 
+#include <sys/stat.h>
+
 #include "AppError.h"
 #include "ErrorReporter.h"
 #include "FileDateText.h"
@@ -15,6 +17,7 @@
 #include "FilePath.h"
 #include "LoadSequence.h"
 #include "SaveFiles.h"
+#include "TextContrast.h"
 #include "ui_Form1.h"
 
 namespace vexmoor {
@@ -50,6 +53,9 @@ QFont resultFont() {
     return font;
 }
 
+// The banner's own colour, pale yellow whatever the desktop theme.
+const QColor kBannerColor(255, 255, 128);
+
 QColor lightColor(LightColor color) {
     switch (color) {
         case LightColor::Red:
@@ -79,6 +85,9 @@ MainWindow::MainWindow(FileDialogs& dialogs, ErrorReporter& errors, QWidget* par
     refreshRegional();
     applyLook();
     move(283, 121);
+    // The form is laid out left to right with English and Russian captions; a right-to-left
+    // language of the dialogs must not mirror it.
+    setLayoutDirection(Qt::LeftToRight);
 
     // The stored parameters, in place before any handler is attached: one and a half
     // sessions a day is written with the decimal separator that the field is read with.
@@ -110,28 +119,65 @@ void MainWindow::applyLook() {
          {ui_->Edit1, ui_->Edit2, ui_->Edit3, ui_->Edit4, ui_->Edit5, ui_->Edit9})
         result->setFont(resultFont());
 
+    // The banner keeps its colour under any theme, so it brings its own text colour: a
+    // dark theme's light text would not read on pale yellow.
     QPalette banner = ui_->Label1->palette();
-    banner.setColor(QPalette::Window, QColor(255, 255, 128));
+    banner.setColor(QPalette::Window, kBannerColor);
+    banner.setColor(QPalette::WindowText, readableTextOn(kBannerColor));
     ui_->Label1->setPalette(banner);
     ui_->Label1->setAutoFillBackground(true);
-
-    // The parameters are written in the hot-track (link) colour: the blue text fields
-    // the banner speaks of.
-    for (QLineEdit* parameter : {ui_->Edit6, ui_->Edit7, ui_->Edit8}) {
-        QPalette blue = parameter->palette();
-        blue.setColor(QPalette::Text, blue.color(QPalette::Link));
-        parameter->setPalette(blue);
-    }
+    colorParameters();
 
     // The light fills with the button colour, which setLight replaces.
     ui_->Panel1->setBackgroundRole(QPalette::Button);
     ui_->Panel1->setAutoFillBackground(true);
-    ui_->Panel1->setAccessibleName(QStringLiteral("Reload light"));
+    describeLight(LightColor::ButtonFace);
+    nameFields();
 
     // A file dropped anywhere on the window is loaded; the fields take no drops of text.
     setAcceptDrops(true);
     for (QLineEdit* field : findChildren<QLineEdit*>())
         field->setAcceptDrops(false);
+}
+
+void MainWindow::colorParameters() {
+    // The parameters are written in the hot-track (link) colour: the blue text fields the
+    // banner speaks of. Their background is the theme's, so the blue is one that reads on it.
+    const QPalette& theme = palette();
+    const QColor blue = readableBlue(theme.color(QPalette::Link), theme.color(QPalette::Base));
+    for (QLineEdit* parameter : {ui_->Edit6, ui_->Edit7, ui_->Edit8}) {
+        QPalette colored = parameter->palette();
+        colored.setColor(QPalette::Text, blue);
+        parameter->setPalette(colored);
+    }
+}
+
+void MainWindow::nameFields() {
+    // Screen readers name a field after its label; without these, the fields of the group
+    // would all be called by the group's title and the result fields by nothing. A unit
+    // beside a field ("days") describes it.
+    struct Caption {
+        QWidget* field;
+        QLabel* label;
+        QLabel* unit;
+    };
+    const Caption captions[] = {
+        {ui_->Edit1, ui_->Label2, nullptr},   {ui_->Edit2, ui_->Label3, nullptr},
+        {ui_->Edit3, ui_->Label4, nullptr},   {ui_->Edit4, ui_->Label5, nullptr},
+        {ui_->Edit9, ui_->Label11, nullptr},  {ui_->CheckBox1, ui_->Label13, nullptr},
+        {ui_->Edit12, ui_->Label14, nullptr}, {ui_->Edit6, ui_->Label6, ui_->Label7},
+        {ui_->Edit7, ui_->Label8, nullptr},   {ui_->Edit8, ui_->Label9, ui_->Label10},
+        {ui_->Edit10, ui_->Label12, nullptr},
+    };
+    for (const Caption& caption : captions) {
+        caption.label->setBuddy(caption.field);
+        caption.field->setAccessibleName(caption.label->text().simplified());
+        if (caption.unit)
+            caption.field->setAccessibleDescription(caption.unit->text().simplified());
+    }
+    // The two fields without a label of their own.
+    ui_->Edit5->setAccessibleName(QStringLiteral("Year of the current turn (Год текущего хода)"));
+    ui_->Edit11->setAccessibleName(QStringLiteral("Path of the loaded file (Путь к файлу)"));
 }
 
 void MainWindow::refreshRegional() {
@@ -166,28 +212,42 @@ void MainWindow::setLight(LightColor color) {
     if (color == LightColor::ButtonFace) {
         light->setPalette(QPalette());
     } else {
+        // A fixed colour brings its own text colour, as the banner does.
         QPalette palette = light->palette();
         palette.setColor(QPalette::Button, lightColor(color));
+        palette.setColor(QPalette::WindowText, readableTextOn(lightColor(color)));
         light->setPalette(palette);
     }
-    // The colour in words, for those who cannot tell red from green.
-    QString words;
+    describeLight(color);
+}
+
+void MainWindow::describeLight(LightColor color) {
+    // The colour in words, for those who cannot tell red from green and for screen
+    // readers, which hear the light's name.
+    QString colorName = QStringLiteral("not lit"), words;
     switch (color) {
         case LightColor::Green:
+            colorName = QStringLiteral("green");
             words = QStringLiteral("Reloads within the allowance");
             break;
         case LightColor::Yellow:
+            colorName = QStringLiteral("yellow");
             words = QStringLiteral("Close to the allowance");
             break;
         case LightColor::Red:
+            colorName = QStringLiteral("red");
             words = isChecked() ? QStringLiteral("Edited with C3MT")
                                 : QStringLiteral("Over the allowance");
             break;
         case LightColor::ButtonFace:
             break;
     }
+    QFrame* light = ui_->Panel1;
     light->setToolTip(words);
     light->setAccessibleDescription(words);
+    QString name = QStringLiteral("Reload light: ") + colorName;
+    if (!words.isEmpty()) name += QStringLiteral(" — ") + words.front().toLower() + words.mid(1);
+    light->setAccessibleName(name);
 }
 
 template <typename Work>
@@ -242,8 +302,12 @@ void MainWindow::openFromCommandLine(const QString& argument) {
 
 void MainWindow::loadFile(const QString& path) {
     loadAndAnalyse(nativePath(path), image_, stats_, *this, analysis_, [&] {
+        // A long path shows its end, the file's name; the date shows its start, the day,
+        // and the time as far as it fits.
         ui_->Edit11->setText(path);
+        ui_->Edit11->end(false);
         ui_->Edit12->setText(fileDateText(image_.fileTime(), regional_.locale));
+        ui_->Edit12->home(false);
     });
 }
 
@@ -251,11 +315,23 @@ void MainWindow::Button2Click() {
     const QString suffix = QString::fromLatin1(kDefaultSaveSuffix);
     const std::optional<QString> path = dialogs_.saveFileName(this, ui_->Edit11->text(), suffix);
     if (!path) return;
-    runHandler([&] { StoreSaveFile(image_, nativePath(withDefaultSuffix(*path, suffix))); });
+    runHandler([&] {
+        const QByteArray target = nativePath(withDefaultSuffix(*path, suffix));
+        // Before any load the image is empty: under a new name that gives an empty file,
+        // but over an existing one it would only destroy the file.
+        struct stat existing;
+        if (!image_.hasLoaded() && ::lstat(target.constData(), &existing) == 0)
+            throw AppError(QStringLiteral("Cannot save \"%1\": nothing has been loaded, and an "
+                                          "existing file is not replaced by an empty one")
+                               .arg(displayPath(target)));
+        StoreSaveFile(image_, target);
+    });
 }
 
 void MainWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LocaleChange) refreshRegional();
+    // A new desktop theme: the blue of the parameters is chosen again for its background.
+    if (event->type() == QEvent::PaletteChange) colorParameters();
     QWidget::changeEvent(event);
 }
 

@@ -75,6 +75,9 @@ class MainWindow : public QWidget, public FormView {
     void showError(const QString& message);
     void refreshRegional();
     void applyLook();
+    void colorParameters();
+    void nameFields();
+    void describeLight(LightColor color);
     QLineEdit* edit(EditField field) const;
 
     std::unique_ptr<Ui::Form1> ui_;

@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QStringList>
+#include <QTranslator>
 #include <cstdio>
 
 #include "ErrorReporter.h"
@@ -21,6 +24,11 @@ void print(std::FILE* stream, const QString& text) {
 }
 
 }  // namespace
+
+bool loadQtTranslations(QTranslator& translator, const QLocale& locale) {
+    return translator.load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                           QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+}
 
 int runWindowApp(int& argc, char** argv) {
     // The arguments are read before the application object exists, so that --help and
@@ -65,6 +73,10 @@ int runWindowApp(int& argc, char** argv) {
     // Matches the window to the installed desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("vexmoor"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("vexmoor")));
+    // The dialogs speak the user's language; the window's own captions are fixed.
+    QTranslator qtTranslations;
+    if (loadQtTranslations(qtTranslations, QLocale::system()))
+        QCoreApplication::installTranslator(&qtTranslations);
 
     QtFileDialogs dialogs;
     MessageBoxErrorReporter errors;

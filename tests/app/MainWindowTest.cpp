@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QGroupBox>
@@ -23,121 +25,19 @@
 #include <optional>
 
 #include "AppError.h"
-#include "ErrorReporter.h"
-#include "FileDialogs.h"
-#include "SaveBuilder.h"
+#include "WindowFixture.h"
 
 namespace vexmoor {
 namespace {
 
+using testing::AnsweredDialogs;
+using testing::kGreen;
+using testing::kRed;
+using testing::kYellow;
+using testing::redSave;
 using testing::SaveBuilder;
-
-// Answers the dialogs as a test tells it and remembers what they proposed.
-class AnsweredDialogs : public FileDialogs {
-  public:
-    std::optional<QString> openFileName(QWidget*, const QString& proposed) override {
-        openProposals.append(proposed);
-        return openAnswer;
-    }
-    std::optional<QString> saveFileName(QWidget*, const QString& proposed,
-                                        const QString& defaultSuffix) override {
-        saveProposals.append(proposed);
-        saveSuffix = defaultSuffix;
-        return saveAnswer;
-    }
-
-    std::optional<QString> openAnswer, saveAnswer;
-    QStringList openProposals, saveProposals;
-    QString saveSuffix;
-};
-
-class RecordedErrors : public ErrorReporter {
-  public:
-    void showError(QWidget*, const QString& text) override { shown.append(text); }
-    QStringList shown;
-};
-
-const QColor kRed(255, 0, 0), kYellow(255, 255, 0), kGreen(0, 128, 0);
-
-// Turn 100 after 1:02:05 of play with two reloads: allowance 2.07, the light yellow.
-SaveBuilder yellowSave(bool edited = false) {
-    return SaveBuilder().pad(100).game(100, 3'725'000, edited).pad(40).rpls("TTTE");
-}
-
-// The same game with five reloads: red.
-SaveBuilder redSave() {
-    return SaveBuilder().pad(100).game(100, 3'725'000).pad(40).rpls("TTTTTTE");
-}
-
-class WindowTest : public ::testing::Test {
-  protected:
-    void SetUp() override { start("ru_RU"); }
-    void TearDown() override {
-        window.reset();
-        QLocale::setDefault(previousLocale);
-    }
-
-    // A fresh window under the given regional settings.
-    void start(const char* localeName) {
-        window.reset();
-        QLocale::setDefault(QLocale(localeName));
-        window = std::make_unique<MainWindow>(dialogs, errors);
-        window->show();
-    }
-
-    template <typename T = QWidget>
-    T* child(const QString& name) const {
-        T* found = window->findChild<T*>(name);
-        if (!found) throw std::runtime_error("no control " + name.toStdString());
-        return found;
-    }
-    QLineEdit* edit(const QString& name) const { return child<QLineEdit>(name); }
-    QString text(const QString& name) const { return edit(name)->text(); }
-    QFrame* light() const { return child<QFrame>("Panel1"); }
-    QColor lightColor() const { return light()->palette().color(QPalette::Button); }
-    QCheckBox* box() const { return child<QCheckBox>("CheckBox1"); }
-
-    QString writeSave(const QString& name, const SaveBuilder& save,
-                      const QDateTime& modified = QDateTime(QDate(2004, 3, 14), QTime(21, 5, 32))) {
-        const QString path = folder.filePath(name);
-        save.writeTo(path);
-        QFile file(path);
-        if (!file.open(QIODevice::ReadWrite) ||
-            !file.setFileTime(modified, QFileDevice::FileModificationTime))
-            throw std::runtime_error("cannot set the time of " + path.toStdString());
-        return path;
-    }
-
-    void load(const std::optional<QString>& answer) {
-        dialogs.openAnswer = answer;
-        child<QPushButton>("Button1")->click();
-    }
-
-    // Everything the window shows.
-    QStringList snapshot() const {
-        QStringList state;
-        for (int i = 1; i <= 12; ++i)
-            state.append(text(QStringLiteral("Edit%1").arg(i)));
-        state << (box()->isChecked() ? "ticked" : "clear") << lightColor().name()
-              << light()->toolTip() << light()->accessibleDescription();
-        return state;
-    }
-
-    // Types into a field as the user does, one keystroke at a time.
-    void retype(const QString& name, const QString& keys) {
-        QLineEdit* field = edit(name);
-        field->setFocus();
-        field->selectAll();
-        QTest::keyClick(field, Qt::Key_Backspace);
-        QTest::keyClicks(field, keys);
-    }
-
-    QLocale previousLocale;
-    QTemporaryDir folder;
-    AnsweredDialogs dialogs;
-    RecordedErrors errors;
-    std::unique_ptr<MainWindow> window;
-};
+using testing::WindowTest;
+using testing::yellowSave;
 
 TEST_F(WindowTest, LayoutMatchesTheForm) {
     struct Control {
@@ -416,6 +316,51 @@ TEST_F(WindowTest, StoreProposesEdit11AndAppendsTheSuffix) {
     EXPECT_FALSE(QFile::exists(QDir::current().filePath("typed by hand")));
 }
 
+TEST_F(WindowTest, SaveBeforeAnyLoadWritesOnlyUnderANewName) {
+    // Before a load the image is empty: under a new name that is an empty file with the
+    // time of writing, but an existing file is refused and kept, also when the dialog's
+    // answer reaches it only with the suffix appended.
+    const QString existing = writeSave("precious.SAV", yellowSave());
+    const QDateTime existingTime = QFileInfo(existing).lastModified();
+    struct Case {
+        const char* answer;
+        bool refused;
+    } const cases[] = {{"precious.SAV", true}, {"precious", true}, {"fresh", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        errors.shown.clear();
+        dialogs.saveAnswer = folder.filePath(c.answer);
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-2);
+        child<QPushButton>("Button2")->click();
+        if (c.refused) {
+            ASSERT_EQ(errors.shown.size(), 1);
+            EXPECT_TRUE(errors.shown[0].contains(existing)) << errors.shown[0].toStdString();
+            EXPECT_TRUE(errors.shown[0].contains("nothing has been loaded"))
+                << errors.shown[0].toStdString();
+        } else {
+            EXPECT_TRUE(errors.shown.isEmpty()) << errors.shown.join('\n').toStdString();
+            const QFileInfo written(folder.filePath("fresh.SAV"));
+            EXPECT_TRUE(written.exists());
+            EXPECT_EQ(written.size(), 0);
+            EXPECT_GE(written.lastModified(), before);
+        }
+    }
+    auto contents = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("unreadable");
+    };
+    EXPECT_EQ(contents(existing), yellowSave().bytes());
+    EXPECT_EQ(QFileInfo(existing).lastModified(), existingTime);
+
+    // Once a save is loaded, storing over an existing file is what the user asked for.
+    load(writeSave("red.SAV", redSave()));
+    errors.shown.clear();
+    dialogs.saveAnswer = existing;
+    child<QPushButton>("Button2")->click();
+    EXPECT_TRUE(errors.shown.isEmpty()) << errors.shown.join('\n').toStdString();
+    EXPECT_EQ(contents(existing), redSave().bytes());
+}
+
 TEST_F(WindowTest, FailingLoadAndStoreShowTheirErrors) {
     load(writeSave("game.SAV", yellowSave()));
     const QStringList before = snapshot();
@@ -480,25 +425,30 @@ TEST_F(WindowTest, DropOfOneFileLoadsItAndOfAFolderOrSeveralNothing) {
 }
 
 TEST_F(WindowTest, LightWordsFollowItsColour) {
-    auto expectLight = [&](const QColor& color, const char* words) {
+    // The tooltip and a screen reader's description say what the colour means; the name a
+    // screen reader announces says both.
+    auto expectLight = [&](const QColor& color, const char* words, const char* name) {
         EXPECT_EQ(lightColor(), color);
         EXPECT_EQ(light()->toolTip(), words);
         EXPECT_EQ(light()->accessibleDescription(), words);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(light())->text(QAccessible::Name),
+                  QString::fromUtf8(name));
     };
-    expectLight(window->palette().color(QPalette::Button), "");
+    expectLight(window->palette().color(QPalette::Button), "", "Reload light: not lit");
     retype("Edit6", "20");
-    expectLight(kGreen, "Reloads within the allowance");
+    expectLight(kGreen, "Reloads within the allowance",
+                "Reload light: green — reloads within the allowance");
     retype("Edit6", "30");
     load(writeSave("yellow.SAV", yellowSave()));
-    expectLight(kYellow, "Close to the allowance");
+    expectLight(kYellow, "Close to the allowance", "Reload light: yellow — close to the allowance");
     load(writeSave("red.SAV", redSave()));
-    expectLight(kRed, "Over the allowance");
+    expectLight(kRed, "Over the allowance", "Reload light: red — over the allowance");
     box()->click();
-    expectLight(kRed, "Edited with C3MT");
+    expectLight(kRed, "Edited with C3MT", "Reload light: red — edited with C3MT");
     box()->click();
-    expectLight(kRed, "Over the allowance");
+    expectLight(kRed, "Over the allowance", "Reload light: red — over the allowance");
     load(writeSave("edited.SAV", yellowSave(true)));
-    expectLight(kRed, "Edited with C3MT");
+    expectLight(kRed, "Edited with C3MT", "Reload light: red — edited with C3MT");
 }
 
 TEST_F(WindowTest, RegionalSettingsAreReadAgainWhenTheyChange) {

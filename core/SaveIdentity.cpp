@@ -1,0 +1,182 @@
+#include "core/SaveIdentity.h"
+
+#include <bit>
+
+#include "core/BoundedImage.h"
+#include "core/EmbeddedRules.h"
+#include "core/SaveFingerprint.h"
+
+namespace vexmoor::core {
+
+namespace {
+
+// The header: "CIV3", two bytes, then the major and minor version as 32-bit numbers.
+constexpr std::int64_t kVersionMajorAt = 6;
+constexpr std::int64_t kVersionMinorAt = 10;
+constexpr std::int32_t kConquests = 24;
+constexpr std::int32_t kConquestsLastPatch = 10;  // 24.10: Conquests 1.22
+
+// The GAME record: its tag, the length of the rest of the record (848 in Conquests saves; the
+// statistics also accept 300 and 798), then the fields, counted here from the tag's first byte.
+constexpr std::array<std::int32_t, 3> kGameLengths{848, 300, 798};
+constexpr std::int64_t kGameBody = 8;  // tag and length
+constexpr std::int64_t kShortestGameLength = 300;
+constexpr std::int64_t kRulesAt = 16;
+constexpr std::int64_t kDifficultyAt = 24;
+constexpr std::int64_t kVictoryTypeAt = 52;
+constexpr std::int64_t kWinnerAt = 56;
+constexpr std::int64_t kHumanPlayersAt = 80;  // one bit per player number
+constexpr std::int64_t kPlayersAt = 304;
+constexpr std::int32_t kNoVictory = -1;
+constexpr std::int32_t kPlayerSlots = 32;
+
+// The world: three WRLD records in a row, of 2, 164 and 52 bytes after tag and length. The
+// second holds the map's height and width and the world seed, the third the world size.
+constexpr std::int32_t kFirstWorldLength = 2;
+constexpr std::int32_t kSecondWorldLength = 164;
+constexpr std::int32_t kThirdWorldLength = 52;
+constexpr std::int64_t kMapHeightAt = 12;
+constexpr std::int64_t kMapWidthAt = 32;
+constexpr std::int64_t kWorldSeedAt = 164;
+constexpr std::int64_t kWorldSizeAt = 56;
+
+// The GAME record found in the image, by the position of its tag. Every field read here
+// lies within the shortest of its lengths, so the length need not be checked.
+struct GameRecord {
+    std::int32_t position = 0;
+
+    std::optional<std::uint32_t> field(const BoundedImage& image, std::int64_t offset) const {
+        return image.uint32At(position + offset);
+    }
+    std::optional<std::int32_t> signedField(const BoundedImage& image, std::int64_t offset) const {
+        return image.int32At(position + offset);
+    }
+};
+static_assert(kPlayersAt + 4 <= kGameBody + kShortestGameLength);
+
+// The GAME record the statistics read: the first one with length 848, else the first with
+// 300, else the first with 798; as there, a first one at position 0 does not count. One pass
+// over the tags, ended by the first record of length 848.
+std::optional<GameRecord> findGameRecord(const BoundedImage& image) {
+    std::array<std::optional<std::int32_t>, kGameLengths.size()> first{};
+    for (std::optional<std::int32_t> at = image.find("GAME", 0, image.size()); at;
+         at = image.find("GAME", std::int64_t(*at) + 1, image.size())) {
+        const std::optional<std::int32_t> length = image.int32At(std::int64_t(*at) + 4);
+        for (std::size_t i = 0; i < kGameLengths.size(); ++i)
+            if (length == kGameLengths[i] && !first[i]) first[i] = *at;
+        if (first[0] && *first[0] > 0) break;
+    }
+    for (const std::optional<std::int32_t>& at : first)
+        if (at && *at > 0) return GameRecord{*at};
+    return std::nullopt;
+}
+
+bool worldRecordAt(const BoundedImage& image, std::int64_t position, std::int32_t length) {
+    return image.textAt(position, "WRLD") && image.int32At(position + 4) == length;
+}
+
+// The second and third WRLD records, searched from the GAME record on.
+std::optional<std::array<std::int64_t, 2>> findWorld(const BoundedImage& image, std::int64_t from) {
+    for (std::optional<std::int32_t> at = image.find("WRLD", from, image.size()); at;
+         at = image.find("WRLD", std::int64_t(*at) + 1, image.size())) {
+        const std::int64_t second = *at + 8 + kFirstWorldLength;
+        const std::int64_t third = second + 8 + kSecondWorldLength;
+        if (worldRecordAt(image, *at, kFirstWorldLength) &&
+            worldRecordAt(image, second, kSecondWorldLength) &&
+            worldRecordAt(image, third, kThirdWorldLength))
+            return std::array<std::int64_t, 2>{second, third};
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string_view> productOf(const SaveVersion& version) {
+    if (version.major != kConquests) return std::nullopt;
+    return version.minor == kConquestsLastPatch ? "Conquests 1.22" : "Conquests";
+}
+
+// A name from the save's own copy of the list; from the standard rules when a Conquests save
+// carries no copy.
+template <std::size_t N>
+std::optional<ShortName> nameOf(const BoundedImage& image, std::optional<RulesRange> rules,
+                                const std::optional<SaveVersion>& version, RulesList list,
+                                std::optional<std::int32_t> index,
+                                const std::array<std::string_view, N>& standardNames) {
+    if (!index || !rules) return std::nullopt;
+    const RulesName embedded = embeddedName(image, *rules, list, *index);
+    if (embedded.listEmbedded) return embedded.name;
+    if (!version || version->major != kConquests) return std::nullopt;
+    if (*index < 0 || std::size_t(*index) >= N) return std::nullopt;
+    return ShortName(standardNames[std::size_t(*index)]);
+}
+
+void readGameRecord(const BoundedImage& image, const GameRecord& game, SaveIdentity& identity) {
+    identity.difficulty = game.signedField(image, kDifficultyAt);
+    identity.players = game.signedField(image, kPlayersAt);
+    if (const std::optional<std::uint32_t> humans = game.field(image, kHumanPlayersAt))
+        identity.humanPlayers = std::popcount(*humans);
+    if (identity.version && identity.version->major == kConquests)
+        identity.rules = game.field(image, kRulesAt);
+
+    const std::optional<std::int32_t> victory = game.signedField(image, kVictoryTypeAt);
+    const std::optional<std::int32_t> winner = game.signedField(image, kWinnerAt);
+    if (victory == kNoVictory) {
+        identity.state = GameState::Running;
+    } else if (victory && *victory >= 0) {
+        identity.state = GameState::Won;
+        identity.victoryType = victory;
+        if (winner && *winner >= 0 && *winner < kPlayerSlots) identity.winner = winner;
+    }
+}
+
+void readWorld(const BoundedImage& image, std::int64_t second, std::int64_t third,
+               SaveIdentity& identity) {
+    identity.mapHeight = image.int32At(second + kMapHeightAt);
+    identity.mapWidth = image.int32At(second + kMapWidthAt);
+    identity.worldSeed = image.uint32At(second + kWorldSeedAt);
+    identity.worldSize = image.int32At(third + kWorldSizeAt);
+}
+
+}  // namespace
+
+SaveIdentity readSaveIdentity(const std::uint8_t* data, std::int32_t size) {
+    const BoundedImage image(data, size);
+    SaveIdentity identity;
+
+    identity.startsWithCiv3 = image.textAt(0, "CIV3");
+    if (identity.startsWithCiv3) {
+        const std::optional<std::int32_t> major = image.int32At(kVersionMajorAt);
+        const std::optional<std::int32_t> minor = image.int32At(kVersionMinorAt);
+        if (major && minor) {
+            identity.version = SaveVersion{*major, *minor};
+            identity.product = productOf(*identity.version);
+        }
+    }
+
+    const std::optional<GameRecord> game = findGameRecord(image);
+    if (game) {
+        identity.gameRecord = game->position;
+        readGameRecord(image, *game, identity);
+        if (const auto world = findWorld(image, game->position))
+            readWorld(image, (*world)[0], (*world)[1], identity);
+    }
+
+    const std::optional<RulesRange> rules = embeddedRules(image);
+    identity.difficultyName = nameOf(image, rules, identity.version, RulesList::DifficultyLevels,
+                                     identity.difficulty, kStandardDifficultyNames);
+    identity.worldSizeName = nameOf(image, rules, identity.version, RulesList::WorldSizes,
+                                    identity.worldSize, kStandardWorldSizeNames);
+
+    // The save's own records follow the embedded rules directly; only then is the range
+    // certain to be the rules.
+    if (rules && game && rules->end == game->position && identity.worldSeed && identity.mapWidth &&
+        identity.mapHeight) {
+        identity.fingerprint =
+            gameFingerprint({image.bytes(rules->begin, rules->end - rules->begin),
+                             *identity.worldSeed, *identity.mapWidth, *identity.mapHeight});
+    }
+
+    identity.footprint = readFootprint(image, identity.gameRecord);
+    return identity;
+}
+
+}  // namespace vexmoor::core

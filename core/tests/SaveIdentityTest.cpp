@@ -1,0 +1,435 @@
+// The identity of a save: what the two real saves give, and what cut, altered and foreign
+// images give.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/Explode.h"
+#include "core/SaveFingerprint.h"
+#include "core/SaveIdentity.h"
+
+namespace vexmoor::core {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// The expanded image of a real save, exactly its bytes (no guard bytes are needed).
+Bytes saveImage(const char* name) {
+    const auto path = std::filesystem::path(VEXMOOR_TEST_DATA_DIR) / "civ3-saves" / name;
+    std::ifstream file(path, std::ios::binary);
+    EXPECT_TRUE(file.good()) << path;
+    const Bytes bytes(std::istreambuf_iterator<char>(file), {});
+    if (bytes.size() < 2 || bytes[0] != 0 || bytes[1] != 6) return bytes;
+    Bytes image(static_cast<std::size_t>(kMaxDecodedSize));
+    image.resize(std::size_t(decompress(bytes.data(), std::int32_t(bytes.size()), image.data())));
+    return image;
+}
+
+SaveIdentity identityOf(const Bytes& image) {
+    return readSaveIdentity(image.data(), std::int32_t(image.size()));
+}
+
+void putInt(Bytes& image, std::size_t at, std::int32_t value) {
+    for (std::size_t i = 0; i < 4; ++i)
+        image.at(at + i) = std::uint8_t(std::uint32_t(value) >> (8 * i));
+}
+
+void append(Bytes& image, std::string_view bytes) {
+    image.insert(image.end(), bytes.begin(), bytes.end());
+}
+
+void appendInt(Bytes& image, std::int32_t value) {
+    image.resize(image.size() + 4);
+    putInt(image, image.size() - 4, value);
+}
+
+std::size_t positionOf(const Bytes& image, std::string_view text) {
+    const auto at = std::search(image.begin(), image.end(), text.begin(), text.end());
+    EXPECT_NE(at, image.end()) << text;
+    return std::size_t(at - image.begin());
+}
+
+std::optional<std::string_view> nameOf(const std::optional<ShortName>& name) {
+    if (!name) return std::nullopt;
+    return name->view();
+}
+
+std::vector<std::string_view> marksOf(const SaveIdentity& identity) {
+    const FootprintMarks marks = footprintMarks(identity.footprint);
+    return {marks.begin(), marks.end()};
+}
+
+// Both real saves, each value confirmed by hand as noted:
+// - version: the int32 pair at 6 and 10 of the header reads 24, 10 in both; both are
+//   Conquests 1.22 saves: cotm162 comes from the competition file COTM162_C3C122_01.SAV
+//   (competitions require patch 1.22), unc-test from the c3sat author's 1.22 test games.
+// - difficulty: the int32 at GAME+24. cotm162 embeds the competition's rules; their DIFF
+//   list names level 6 "Deity" (as do the competition's Conquests games of the period);
+//   unc-test embeds no rules, so the standard list names level 1 "Warlord".
+// - players: the int32 at GAME+304; it equals the civilization count of the second WRLD
+//   record and the number of start locations there (4 on the Tiny map, 9 on the Standard).
+// - humans: the bits of GAME+80; both have only player 1 (value 2), single-player games.
+// - map: the second WRLD record gives 60 x 60 and 100 x 100, the third the world size 0 and
+//   2, which the WSIZ list embedded in cotm162 names Tiny (60) and Standard (100).
+// - seed: the int32 at 164 of the second WRLD record.
+// - rules: the int32 at GAME+16: all five victories and preserve random seed in both; the
+//   competition save has respawn and scientific leaders off, as its games are set up.
+// - state: GAME+52 and +56 are -1, -1 in unc-test (no winner yet; three players left) and
+//   0, 1 in cotm162, won by the human player 1.
+// - fingerprint: pinned, so that fingerprints noted by referees stay comparable.
+TEST(SaveIdentityTest, RealSaves) {
+    struct Case {
+        const char* file;
+        std::int32_t gameRecord, difficulty;
+        std::string_view difficultyName;
+        std::int32_t players, width, height, worldSize;
+        std::string_view worldSizeName;
+        std::uint32_t seed, rules;
+        GameState state;
+        std::optional<std::int32_t> victoryType, winner;
+        std::uint64_t fingerprint;
+    };
+    const Case cases[] = {
+        {"unc-test.sav", 8891, 1, "Warlord", 4, 60, 60, 0, "Tiny", 492735, 0x481df,
+         GameState::Running, std::nullopt, std::nullopt, 0x20c443559b2f43f5},
+        {"cotm162.SAV", 214700, 6, "Deity", 9, 100, 100, 2, "Standard", 319381626, 0x811f,
+         GameState::Won, 0, 1, 0x551b5070bd303f41},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const SaveIdentity id = identityOf(saveImage(c.file));
+        EXPECT_TRUE(id.startsWithCiv3);
+        ASSERT_TRUE(id.version);
+        EXPECT_EQ(id.version->major, 24);
+        EXPECT_EQ(id.version->minor, 10);
+        EXPECT_EQ(id.product, "Conquests 1.22");
+        EXPECT_EQ(id.gameRecord, c.gameRecord);
+        EXPECT_EQ(id.difficulty, c.difficulty);
+        EXPECT_EQ(nameOf(id.difficultyName), c.difficultyName);
+        EXPECT_EQ(id.players, c.players);
+        EXPECT_EQ(id.humanPlayers, 1);
+        EXPECT_EQ(id.mapWidth, c.width);
+        EXPECT_EQ(id.mapHeight, c.height);
+        EXPECT_EQ(id.worldSize, c.worldSize);
+        EXPECT_EQ(nameOf(id.worldSizeName), c.worldSizeName);
+        EXPECT_EQ(id.worldSeed, c.seed);
+        EXPECT_EQ(id.rules, c.rules);
+        EXPECT_EQ(id.state, c.state);
+        EXPECT_EQ(id.victoryType, c.victoryType);
+        EXPECT_EQ(id.winner, c.winner);
+        EXPECT_EQ(id.fingerprint, c.fingerprint);
+        EXPECT_TRUE(marksOf(id).empty());
+    }
+}
+
+// A save cut anywhere gives each value as the whole save does, or no value: never one read
+// from beyond the cut.
+TEST(SaveIdentityTest, CutSavesGiveAbsentValuesNotOthers) {
+    for (const char* file : {"unc-test.sav", "cotm162.SAV"}) {
+        SCOPED_TRACE(file);
+        const Bytes whole = saveImage(file);
+        const SaveIdentity full = identityOf(whole);
+        const std::size_t game = std::size_t(full.gameRecord);
+        const std::size_t world = positionOf(whole, "WRLD");
+        const std::size_t cuts[] = {0,
+                                    3,
+                                    4,
+                                    13,
+                                    14,
+                                    561,
+                                    game + 7,
+                                    game + 20,
+                                    game + 27,
+                                    game + 60,
+                                    game + 83,
+                                    game + 307,
+                                    game + 308,
+                                    world + 40,
+                                    world + 180,
+                                    world + 240,
+                                    world + 300,
+                                    whole.size() / 2,
+                                    whole.size() - 1};
+        for (const std::size_t cut : cuts) {
+            SCOPED_TRACE(cut);
+            const Bytes part(whole.begin(), whole.begin() + std::ptrdiff_t(cut));
+            const SaveIdentity id = identityOf(part);
+            const auto sameOrAbsent = [](const auto& value, const auto& fullValue) {
+                EXPECT_TRUE(!value || value == fullValue);
+            };
+            EXPECT_TRUE(id.gameRecord == 0 || id.gameRecord == full.gameRecord);
+            sameOrAbsent(id.product, full.product);
+            sameOrAbsent(id.difficulty, full.difficulty);
+            sameOrAbsent(nameOf(id.difficultyName), nameOf(full.difficultyName));
+            sameOrAbsent(id.players, full.players);
+            sameOrAbsent(id.humanPlayers, full.humanPlayers);
+            sameOrAbsent(id.mapWidth, full.mapWidth);
+            sameOrAbsent(id.mapHeight, full.mapHeight);
+            sameOrAbsent(id.worldSize, full.worldSize);
+            sameOrAbsent(nameOf(id.worldSizeName), nameOf(full.worldSizeName));
+            sameOrAbsent(id.worldSeed, full.worldSeed);
+            sameOrAbsent(id.rules, full.rules);
+            sameOrAbsent(id.victoryType, full.victoryType);
+            sameOrAbsent(id.fingerprint, full.fingerprint);
+            EXPECT_TRUE(id.state == GameState::Unknown || id.state == full.state);
+            EXPECT_TRUE(marksOf(id).empty());
+        }
+        // Cut inside the fields: those fields are gone.
+        const Bytes inDifficulty(whole.begin(), whole.begin() + std::ptrdiff_t(game + 27));
+        EXPECT_FALSE(identityOf(inDifficulty).difficulty);
+        EXPECT_FALSE(identityOf(inDifficulty).fingerprint);
+        const Bytes inWorld(whole.begin(), whole.begin() + std::ptrdiff_t(world + 180));
+        EXPECT_TRUE(identityOf(inWorld).difficulty);
+        EXPECT_FALSE(identityOf(inWorld).worldSeed);
+        EXPECT_FALSE(identityOf(inWorld).fingerprint);
+    }
+}
+
+TEST(SaveIdentityTest, ForeignAndEmptyInputGiveNothing) {
+    const std::string text = "This is a text file renamed to .SAV, and it mentions GAME and WRLD.";
+    const Bytes textImage(text.begin(), text.end());
+    for (const SaveIdentity& id : {identityOf(textImage), readSaveIdentity(nullptr, 0),
+                                   readSaveIdentity(textImage.data(), -5)}) {
+        EXPECT_FALSE(id.startsWithCiv3);
+        EXPECT_FALSE(id.version);
+        EXPECT_EQ(id.gameRecord, 0);
+        EXPECT_FALSE(id.difficulty);
+        EXPECT_FALSE(id.mapWidth);
+        EXPECT_FALSE(id.fingerprint);
+        EXPECT_EQ(id.state, GameState::Unknown);
+        EXPECT_TRUE(marksOf(id).empty());
+    }
+}
+
+// The GAME record is the one the statistics read.
+TEST(SaveIdentityTest, GameRecordChoice) {
+    struct Record {
+        std::size_t at;
+        std::int32_t length;
+    };
+    struct Case {
+        std::vector<Record> records;
+        std::int32_t expected;
+    };
+    const Case cases[] = {
+        {{{10, 300}, {400, 848}}, 400},  // 848 anywhere wins over an earlier 300
+        {{{10, 798}, {200, 300}}, 200},
+        {{{0, 848}, {100, 300}}, 100},  // a record at position 0 does not count
+        {{{0, 848}, {100, 848}}, 0},    // nor does a later one of the same length
+        {{{20, 797}}, 0},
+    };
+    for (const Case& c : cases) {
+        Bytes image(1000, 0);
+        for (const Record& r : c.records) {
+            std::copy_n("GAME", 4, image.begin() + std::ptrdiff_t(r.at));
+            putInt(image, r.at + 4, r.length);
+        }
+        EXPECT_EQ(identityOf(image).gameRecord, c.expected);
+    }
+}
+
+TEST(SaveIdentityTest, VersionAndProduct) {
+    struct Case {
+        std::string_view magic;
+        std::int32_t major, minor;
+        std::optional<std::string_view> product;
+    };
+    const Case cases[] = {
+        {"CIV3", 24, 10, "Conquests 1.22"},
+        {"CIV3", 24, 8, "Conquests"},
+        {"CIV3", 18, 6, std::nullopt},  // an older game: its patch is not confirmed here
+    };
+    for (const Case& c : cases) {
+        Bytes header;
+        append(header, c.magic);
+        append(header, std::string_view("\0\x1a", 2));
+        appendInt(header, c.major);
+        appendInt(header, c.minor);
+        const SaveIdentity id = identityOf(header);
+        ASSERT_TRUE(id.version);
+        EXPECT_EQ(id.version->major, c.major);
+        EXPECT_EQ(id.version->minor, c.minor);
+        EXPECT_EQ(id.product, c.product);
+        header.pop_back();  // the minor version cut
+        EXPECT_FALSE(identityOf(header).version);
+        header[0] = 'X';
+        EXPECT_FALSE(identityOf(header).version);
+    }
+}
+
+TEST(SaveIdentityTest, ToolBytesInTheGameRecord) {
+    struct Case {
+        std::size_t offset;
+        std::uint8_t value;
+        std::vector<std::string_view> marks;
+    };
+    const Case cases[] = {
+        {19, '@', {"C3MT"}},
+        {19, 'A', {}},
+        {116, 33, {"Powerbar"}},
+        {116, 32, {}},  // small values occur in untouched saves
+        {116, 1, {}},
+        {117, 1, {"MegaTrainer XL"}},
+        {117, 255, {"MegaTrainer XL"}},
+    };
+    const Bytes original = saveImage("unc-test.sav");
+    const SaveIdentity before = identityOf(original);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offset);
+        Bytes image = original;
+        image.at(std::size_t(before.gameRecord) + c.offset) = c.value;
+        const SaveIdentity id = identityOf(image);
+        EXPECT_EQ(marksOf(id), c.marks);
+        EXPECT_EQ(id.fingerprint, before.fingerprint);  // still the same game
+    }
+}
+
+// The C3X patch appends "C3X, its data, the data's length and "C3X again.
+TEST(SaveIdentityTest, C3xTrailer) {
+    const std::string_view mark(
+        "\x22"
+        "C3X");
+    struct Case {
+        const char* name;
+        std::int32_t dataLength, lengthField;
+        bool firstMark;
+        std::optional<std::int32_t> trailerSize;
+    };
+    const Case cases[] = {
+        {"whole trailer", 5, 5, true, 17},
+        {"length of zero", 0, 0, true, std::nullopt},
+        {"negative length", 5, -5, true, std::nullopt},
+        {"length beyond the image", 5, INT_MAX, true, std::nullopt},
+        {"length one short", 5, 4, true, std::nullopt},
+        {"first mark missing", 5, 5, false, std::nullopt},
+    };
+    const Bytes original = saveImage("unc-test.sav");
+    const SaveIdentity before = identityOf(original);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes image = original;
+        append(image, c.firstMark ? mark : std::string_view("C3X!"));
+        image.resize(image.size() + std::size_t(c.dataLength), 'd');
+        appendInt(image, c.lengthField);
+        append(image, mark);
+        const SaveIdentity id = identityOf(image);
+        EXPECT_EQ(id.footprint.c3xTrailerSize, c.trailerSize);
+        EXPECT_EQ(marksOf(id), c.trailerSize ? std::vector<std::string_view>{"C3X"}
+                                             : std::vector<std::string_view>{});
+        EXPECT_EQ(id.fingerprint, before.fingerprint);
+    }
+    // Any other tail is not part of the format's description and changes nothing.
+    Bytes tailed = original;
+    append(tailed, "an appended tail of some other kind");
+    EXPECT_EQ(identityOf(tailed).fingerprint, before.fingerprint);
+    EXPECT_TRUE(marksOf(identityOf(tailed)).empty());
+}
+
+// What changes while a game is played leaves the fingerprint alone; the rules and the map
+// change it.
+TEST(SaveIdentityTest, Fingerprint) {
+    const Bytes original = saveImage("unc-test.sav");
+    const SaveIdentity before = identityOf(original);
+    const std::size_t game = std::size_t(before.gameRecord);
+    const std::size_t secondWorld = positionOf(original, "WRLD") + 10;
+    struct Case {
+        const char* change;
+        std::size_t at;
+        std::int32_t value;
+        bool sameGame;
+    };
+    const Case cases[] = {
+        {"turn", game + 64, 300, true},
+        {"playing time", game + 604, 99999999, true},
+        {"game's random state", game + 72, 12345, true},
+        {"units", game + 32, 500, true},
+        {"a tile", secondWorld + 8 + 164 + 8 + 52 + 100, 7, true},
+        {"replay records", positionOf(original, "RPLS") + 11, 0x54545454, true},
+        {"world seed", secondWorld + 164, 492736, false},
+        {"map width", secondWorld + 32, 62, false},
+        {"embedded rules", 600, 0x7fffffff, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        Bytes image = original;
+        putInt(image, c.at, c.value);
+        const SaveIdentity id = identityOf(image);
+        ASSERT_TRUE(id.fingerprint);
+        EXPECT_EQ(*id.fingerprint == *before.fingerprint, c.sameGame);
+    }
+    EXPECT_NE(identityOf(saveImage("cotm162.SAV")).fingerprint, before.fingerprint);
+    EXPECT_EQ(fingerprintText(0x0123456789abcdefULL), "0123456789abcdef");
+    EXPECT_EQ(fingerprintText(0x20c443559b2f43f5ULL), "20c443559b2f43f5");
+}
+
+TEST(SaveIdentityTest, GameState) {
+    struct Case {
+        std::int32_t victory, winner;
+        GameState state;
+        std::optional<std::int32_t> victoryType, winnerNumber;
+    };
+    const Case cases[] = {
+        {-1, -1, GameState::Running, std::nullopt, std::nullopt},
+        {3, 2, GameState::Won, 3, 2},
+        {0, -1, GameState::Won, 0, std::nullopt},
+        {0, 32, GameState::Won, 0, std::nullopt},
+        {-2, 1, GameState::Unknown, std::nullopt, std::nullopt},
+    };
+    const Bytes original = saveImage("unc-test.sav");
+    const std::size_t game = std::size_t(identityOf(original).gameRecord);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.victory);
+        Bytes image = original;
+        putInt(image, game + 52, c.victory);
+        putInt(image, game + 56, c.winner);
+        const SaveIdentity id = identityOf(image);
+        EXPECT_EQ(id.state, c.state);
+        EXPECT_EQ(id.victoryType, c.victoryType);
+        EXPECT_EQ(id.winner, c.winnerNumber);
+    }
+}
+
+// Names come from the rules the save embeds; a save without its own list takes the
+// standard Conquests names, and only a Conquests save does.
+TEST(SaveIdentityTest, NamesFromTheRules) {
+    const Bytes cotm = saveImage("cotm162.SAV");
+    // The DIFF list: tag, count 8, then records of length 120 with the name first.
+    const std::size_t deity =
+        positionOf(cotm, std::string_view("DIFF\x08\0\0\0", 8)) + 8 + 6 * 124 + 4;
+    struct Case {
+        std::string_view name;
+        std::optional<std::string_view> expected;
+    };
+    const Case cases[] = {
+        {std::string_view("Custom Deity\0", 13), "Custom Deity"},
+        {std::string_view("D\xe9ity\0", 6),
+         std::nullopt},  // not ASCII: not shown rather than mangled
+        {std::string_view("\0", 1), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        Bytes image = cotm;
+        std::copy(c.name.begin(), c.name.end(), image.begin() + std::ptrdiff_t(deity));
+        EXPECT_EQ(nameOf(identityOf(image).difficultyName), c.expected);
+    }
+
+    Bytes unc = saveImage("unc-test.sav");
+    EXPECT_EQ(nameOf(identityOf(unc).difficultyName), "Warlord");
+    putInt(unc, 6, 18);  // the same bytes in an older version's save
+    const SaveIdentity older = identityOf(unc);
+    EXPECT_EQ(older.difficulty, 1);
+    EXPECT_FALSE(older.difficultyName);
+    EXPECT_FALSE(older.worldSizeName);
+    EXPECT_FALSE(older.rules);
+}
+
+}  // namespace
+}  // namespace vexmoor::core
