@@ -69,9 +69,9 @@ struct SaveIdentity {
 
     std::optional<std::int32_t> difficulty;  // index into the rules' difficulty levels
     std::optional<ShortName> difficultyName;
-    std::optional<std::int32_t>
-        players;  // civilizations the game began with, barbarians not counted
-    std::optional<std::int32_t> humanPlayers;  // civilizations in human hands
+    // Civilizations the game began with (barbarians not counted), and those in human hands.
+    std::optional<std::int32_t> players;
+    std::optional<std::int32_t> humanPlayers;
 
     std::optional<std::int32_t> mapWidth;
     std::optional<std::int32_t> mapHeight;
