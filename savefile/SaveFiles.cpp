@@ -1,5 +1,6 @@
 #include "SaveFiles.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+#include <ctime>
 
 #include "ErrorReporter.h"
 #include "FileDialogs.h"
@@ -35,6 +36,18 @@ TEST(FileDateText, ShortDateWithFourDigitYearAndTimeWithSeconds) {
         EXPECT_EQ(fileDateText(secondsOf(QDate(2004, 3, 14), c.time), QLocale(c.locale)),
                   QString::fromUtf8(c.text));
     }
+}
+
+// The field shows the file's instant in local time: the epoch is 01:00 in Berlin, and both
+// passes of the hour repeated when summer time ends read 02:30.
+TEST(FileDateText, ShowsTheInstantInLocalTime) {
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    const QLocale english("en_US");
+    EXPECT_EQ(fileDateText(0, english), "1/1/1970 1:00:00 AM");
+    EXPECT_EQ(fileDateText(-2, english), "1/1/1970 12:59:58 AM");
+    EXPECT_EQ(fileDateText(1698539400, english), "10/29/2023 2:30:00 AM");
+    EXPECT_EQ(fileDateText(1698543000, english), "10/29/2023 2:30:00 AM");
 }
 
 TEST(FileDateText, PatternsKeepLiteralsAndExistingSeconds) {

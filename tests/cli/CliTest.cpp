@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -8,8 +14,11 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <vector>
 
+#include "FileTesting.h"
 #include "SaveBuilder.h"
+#include "SmallTmpfs.h"
 
 namespace vexmoor {
 namespace {
@@ -72,6 +81,125 @@ TEST(ExpandTest, FailuresNameTheFileOnOneLine) {
     run = vexmoor({"expand", kTestData + "/civ3-saves/unc-test.sav", target});
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.err.contains(target)) << run.err.toStdString();
+}
+
+// Runs vexmoor with arguments passed as bytes, which QProcess would decode and re-encode.
+Outcome vexmoorWithBytes(const QList<QByteArray>& arguments) {
+    int out[2] = {-1, -1};
+    int err[2] = {-1, -1};
+    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return {-1, {}, {}};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    QByteArray program(VEXMOOR_EXECUTABLE);
+    std::vector<char*> argv{program.data()};
+    QList<QByteArray> copies = arguments;
+    for (QByteArray& argument : copies)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned =
+        posix_spawn(&pid, program.constData(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    close(err[1]);
+    const auto drain = [](int fd) {
+        QByteArray bytes;
+        char buffer[4096];
+        for (ssize_t got = 0; (got = read(fd, buffer, sizeof buffer)) > 0;)
+            bytes.append(buffer, got);
+        close(fd);
+        return QString::fromUtf8(bytes);
+    };
+    Outcome outcome{-1, drain(out[0]), drain(err[0])};
+    int status = 0;
+    if (spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        outcome.status = WEXITSTATUS(status);
+    return outcome;
+}
+
+// A save named in CP1251 expands to a name in Latin-1, each reached by its own bytes.
+TEST(ExpandTest, NamesThatAreNotUtf8ReachTheirOwnFiles) {
+    testing::Scratch scratch;
+    const QByteArray save = scratch.write("\xD1\xEE\xF5\xF0.SAV", "plain save");
+    const QByteArray copy = scratch.path("copy-\xE9.sav");
+    Outcome run = vexmoorWithBytes({"expand", save, copy});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(testing::contents(copy), "plain save");
+    EXPECT_EQ(scratch.names(), (QList<QByteArray>{"copy-\xE9.sav", "\xD1\xEE\xF5\xF0.SAV"}));
+
+    run = vexmoorWithBytes({"expand", scratch.path("\xE9t\xE9.sav"), copy});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, QString::fromUtf8("vexmoor expand: Cannot open \"%1/\uFFFDt\uFFFD.sav\": "
+                                         "No such file or directory\n")
+                           .arg(QString::fromUtf8(scratch.folder())));
+}
+
+// A FIFO or a device as OUT is refused and stays what it is; a FIFO as IN is refused
+// without waiting for a writer.
+TEST(ExpandTest, RefusesWhatIsNotARegularFile) {
+    testing::Scratch scratch;
+    const QByteArray save = scratch.write("game.sav", "plain save");
+    const QByteArray fifo = scratch.path("fifo.sav");
+    ASSERT_EQ(mkfifo(fifo.constData(), 0600), 0);
+    struct Case {
+        QByteArray in, out, shown, verb;
+    };
+    const Case cases[] = {
+        {save, fifo, fifo, "write"},
+        {save, "/dev/null", "/dev/null", "write"},
+        {fifo, scratch.path("out.sav"), fifo, "load"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.out.constData());
+        const Outcome run = vexmoorWithBytes({"expand", c.in, c.out});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, QStringLiteral("vexmoor expand: Cannot %1 \"%2\": it is not a regular "
+                                          "file\n")
+                               .arg(QString::fromUtf8(c.verb), QString::fromUtf8(c.shown)));
+    }
+    EXPECT_TRUE(S_ISFIFO(testing::statusOf(fifo).st_mode));
+    EXPECT_TRUE(S_ISCHR(testing::statusOf("/dev/null").st_mode));
+    EXPECT_EQ(scratch.names(), (QList<QByteArray>{"fifo.sav", "game.sav"}));
+}
+
+// On a file system that really fills up, a store that does not fit fails with the
+// system's reason and leaves the old file byte for byte, and no temporary file.
+TEST(ExpandTest, FullDiskFailsAndKeepsTheOldFile) {
+    struct Case {
+        const char* name;
+        int saveBytes;
+        int oldBytes;  // -1: OUT is the save itself
+        long long free;
+    };
+    const Case cases[] = {
+        {"12 KB save onto a 300 KB file with 4 KB free", 12 * 1024, 300 * 1024, 4096},
+        {"17-byte save onto itself on a full disk", 17, -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::SmallTmpfs disk("512k");
+        if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs: " << disk.whyNot();
+        testing::Scratch elsewhere;
+        QByteArray save(c.saveBytes, 'p');
+        save[0] = 'P';  // not the header of a compressed save
+        const QByteArray in = c.oldBytes < 0 ? disk.path("game.sav") : elsewhere.path("game.sav");
+        ASSERT_TRUE(testing::writeFile(in, save));
+        const QByteArray out = c.oldBytes < 0 ? in : disk.path("out.sav");
+        const QByteArray old = c.oldBytes < 0 ? save : QByteArray(c.oldBytes, 'o');
+        ASSERT_TRUE(testing::writeFile(out, old));
+        ASSERT_EQ(disk.fill(c.free), c.free);
+        const QList<QByteArray> names = testing::namesIn(disk.folder());
+
+        const Outcome run = vexmoorWithBytes({"expand", in, out});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, QStringLiteral("vexmoor expand: Cannot write \"%1\": No space left on "
+                                          "device\n")
+                               .arg(QString::fromUtf8(out)));
+        EXPECT_EQ(testing::contents(out), old);
+        EXPECT_EQ(testing::namesIn(disk.folder()), names);
+    }
 }
 
 class ReportTest : public ::testing::Test {
