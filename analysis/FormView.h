@@ -7,8 +7,8 @@ namespace vexmoor {
 // The edit fields through which the analysis reads its parameters and shows its results.
 enum class EditField { Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9, Edit10 };
 
-// Colours of the light: the window's face colour before the first evaluation, then red
-// ($0000FF), yellow ($00FFFF) or green ($008000).
+// Colours of the light: the window's face colour before the first evaluation, then red,
+// yellow or green.
 enum class LightColor { ButtonFace, Red, Yellow, Green };
 
 // What the analysis needs of the window. The Qt window implements it; `report` and the

@@ -1,320 +1,49 @@
 #include "NumberText.h"
 
-#include "AppError.h"
-
-#include <cfenv>
-#include <cfloat>
-#include <charconv>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <string>
+#include "CoreBridge.h"
+#include "core/NumberText.h"
 
 namespace vexmoor {
 
 namespace {
 
-constexpr int kRealDigits = 15;
-
-[[noreturn]] void rejectInteger(const QString& text) {
-    // Concatenated, never formatted: the text may hold '%' or "%1" and must show as typed.
-    throw AppError(QStringLiteral("'") + text + QStringLiteral("' is not a valid integer value"));
-}
-
-[[noreturn]] void rejectReal(const QString& text) {
-    throw AppError(QStringLiteral("'") + text +
-                   QStringLiteral("' is not a valid floating point value"));
-}
-
-[[noreturn]] void invalidOperation() {
-    throw AppError(QStringLiteral("Invalid floating point operation"));
-}
-
-int digitValue(QChar c) {
-    const char16_t u = c.unicode();
-    return u >= u'0' && u <= u'9' ? u - u'0' : -1;
-}
-
-int hexDigitValue(QChar c) {
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9') return u - u'0';
-    if (u >= u'A' && u <= u'F') return u - u'A' + 10;
-    if (u >= u'a' && u <= u'f') return u - u'a' + 10;
-    return -1;
-}
-
-bool isAt(const QString& text, qsizetype pos, char16_t c) {
-    return pos < text.size() && text[pos].unicode() == c;
-}
-
-qsizetype skipSpaces(const QString& text, qsizetype pos) {
-    while (isAt(text, pos, u' '))
-        ++pos;
-    return pos;
-}
-
-// The x87 extended format has an explicit integer bit, so some bit patterns are not
-// values the FPU produces: pseudo-denormals (exponent 0, integer bit set) stand for the
-// normal number with exponent 1, and unnormals, pseudo-infinities and pseudo-NaNs
-// (exponent non-zero, integer bit clear) are invalid operands. Arithmetic never makes
-// them, but the text form is total: the first is rewritten to its normal twin, the
-// others read as NaN. Other long double formats have no such patterns.
-long double canonical(long double value) {
-    if constexpr (LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384 && sizeof(long double) >= 10) {
-        unsigned char bytes[sizeof(long double)];
-        std::memcpy(bytes, &value, sizeof bytes);
-        std::uint64_t mantissa = 0;
-        std::uint16_t signExponent = 0;
-        std::memcpy(&mantissa, bytes, 8);
-        std::memcpy(&signExponent, bytes + 8, 2);
-        const bool integerBit = (mantissa >> 63) != 0;
-        const int exponent = signExponent & 0x7fff;
-        if (exponent != 0 && !integerBit) return NAN;
-        if (exponent == 0 && integerBit) {
-            signExponent = static_cast<std::uint16_t>(signExponent | 1);
-            std::memcpy(bytes + 8, &signExponent, 2);
-            std::memcpy(&value, bytes, sizeof bytes);
-        }
-    }
-    return value;
-}
-
-// The first 16 significant decimal digits of a positive finite value, cut (not rounded),
-// and the decimal exponent of the first one: value = d0.d1d2... * 10^exponent.
-void leadingDigits(long double value, char (&digits)[16], int& exponent) {
-    // printf rounds in the current rounding mode; toward zero it gives the exact leading
-    // digits, so the 16th digit alone decides the rounding to 15.
-    char text[64];
-    const int savedMode = std::fegetround();
-    std::fesetround(FE_TOWARDZERO);
-    std::snprintf(text, sizeof text, "%.15Le", value);
-    std::fesetround(savedMode);
-    // text is "d.ddddddddddddddde[+-]x"
-    digits[0] = text[0];
-    std::memcpy(digits + 1, text + 2, 15);
-    exponent = std::atoi(text + 18);
+std::string separatorText(QChar separator) {
+    return toUtf8(QString(separator));
 }
 
 }  // namespace
 
 QString IntToStr(std::int64_t value) {
-    char text[24];
-    const auto result = std::to_chars(text, text + sizeof text, value);
-    return QString::fromLatin1(text, result.ptr - text);
+    return fromUtf8(core::IntToStr(value));
 }
 
 QString timeText(std::int32_t seconds) {
-    // Fields as "%3d:%02d:%02d" would show them with spaces in place of the zero padding.
-    const auto field = [](std::int32_t value, int width) {
-        return IntToStr(value).rightJustified(width, u' ');
-    };
-    const std::int32_t minutes = seconds / 60;
-    return field(minutes / 60, 3) + u':' + field(minutes % 60, 2) + u':' + field(seconds % 60, 2);
+    return fromUtf8(core::timeText(seconds));
 }
 
 QString FloatToStr(long double value, QChar decimalSeparator) {
-    value = canonical(value);
-    if (std::isnan(value)) return QStringLiteral("NAN");
-    if (std::isinf(value)) return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
-    if (value == 0) return QStringLiteral("0");
-
-    char digits[16];
-    int exponent = 0;
-    leadingDigits(std::fabs(value), digits, exponent);
-
-    // Round to 15 digits, a 16th digit of 5 or more rounding up.
-    int count = kRealDigits;
-    if (digits[kRealDigits] >= '5') {
-        int i = kRealDigits - 1;
-        while (i >= 0 && digits[i] == '9')
-            digits[i--] = '0';
-        if (i >= 0) {
-            ++digits[i];
-        } else {
-            digits[0] = '1';
-            ++exponent;
-        }
-    }
-    while (count > 1 && digits[count - 1] == '0')
-        --count;
-
-    QString text;
-    if (std::signbit(value)) text += u'-';
-    if (exponent >= kRealDigits || exponent < -5) {
-        text += QChar::fromLatin1(digits[0]);
-        if (count > 1) {
-            text += decimalSeparator;
-            text += QString::fromLatin1(digits + 1, count - 1);
-        }
-        text += u'E';
-        text += IntToStr(exponent);
-    } else if (exponent >= 0) {
-        const int whole = exponent + 1;
-        for (int i = 0; i < whole; ++i)
-            text += QChar::fromLatin1(i < count ? digits[i] : '0');
-        if (count > whole) {
-            text += decimalSeparator;
-            text += QString::fromLatin1(digits + whole, count - whole);
-        }
-    } else {
-        text += u'0';
-        text += decimalSeparator;
-        text += QString(-exponent - 1, u'0');
-        text += QString::fromLatin1(digits, count);
-    }
-    return text;
+    return fromUtf8(core::FloatToStr(value, separatorText(decimalSeparator)));
 }
 
 std::int32_t StrToInt(const QString& text) {
-    const qsizetype size = text.size();
-    qsizetype pos = skipSpaces(text, 0);
-
-    int base = 10;
-    bool negative = false;
-    if (isAt(text, pos, u'+') || isAt(text, pos, u'-')) {
-        negative = text[pos] == u'-';
-        ++pos;
-    } else if (isAt(text, pos, u'$') || isAt(text, pos, u'x') || isAt(text, pos, u'X')) {
-        base = 16;
-        ++pos;
-    } else if (isAt(text, pos, u'0') && (isAt(text, pos + 1, u'x') || isAt(text, pos + 1, u'X'))) {
-        base = 16;
-        pos += 2;
-    }
-
-    // Decimal: at most 2147483648 (the magnitude of the lowest value); hexadecimal: 32 bits.
-    const std::uint64_t limit = base == 16 ? 0xFFFFFFFFu : (negative ? 2147483648u : 2147483647u);
-    std::uint64_t value = 0;
-    const qsizetype first = pos;
-    for (; pos < size; ++pos) {
-        const int digit = base == 16 ? hexDigitValue(text[pos]) : digitValue(text[pos]);
-        if (digit < 0) break;
-        value = value * static_cast<unsigned>(base) + static_cast<unsigned>(digit);
-        if (value > limit) rejectInteger(text);
-    }
-    if (pos == first || pos != size) rejectInteger(text);
-
-    if (base == 16) return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
-    return negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(value))
-                    : static_cast<std::int32_t>(value);
+    return translatingCoreErrors([&] { return core::StrToInt(toUtf8(text)); });
 }
 
 long double StrToFloat(const QString& text, QChar decimalSeparator) {
-    // Significant digits kept in full; a halfway point between two extended values has
-    // at most about 11,520 of them, so cutting later digits to one sticky non-zero digit
-    // never changes the rounding.
-    constexpr std::size_t kKeptDigits = 12000;
-
-    const qsizetype size = text.size();
-    qsizetype pos = skipSpaces(text, 0);
-    bool negative = false;
-    if (isAt(text, pos, u'+') || isAt(text, pos, u'-')) {
-        negative = text[pos] == u'-';
-        ++pos;
-    }
-
-    // The value is significand * 10^scale with the significand's leading zeros dropped.
-    std::string significand;
-    bool sticky = false;
-    std::int64_t scale = 0;
-    const auto readDigits = [&](bool fraction) {
-        for (int digit; pos < size && (digit = digitValue(text[pos])) >= 0; ++pos) {
-            if (fraction) --scale;
-            if (digit == 0 && significand.empty()) continue;
-            if (significand.size() < kKeptDigits) {
-                significand += static_cast<char>('0' + digit);
-            } else {
-                ++scale;
-                sticky = sticky || digit != 0;
-            }
-        }
-    };
-
-    const qsizetype mantissaStart = pos;
-    readDigits(false);
-    if (pos < size && text[pos] == decimalSeparator) {
-        ++pos;
-        readDigits(true);
-    }
-    if (pos == mantissaStart) rejectReal(text);
-
-    if (isAt(text, pos, u'E') || isAt(text, pos, u'e')) {
-        ++pos;
-        bool negativeExponent = false;
-        if (isAt(text, pos, u'+') || isAt(text, pos, u'-')) {
-            negativeExponent = text[pos] == u'-';
-            ++pos;
-        }
-        // Digits are taken while the exponent is below 500; a digit left over is rejected
-        // below as trailing text.
-        const qsizetype exponentStart = pos;
-        int exponent = 0;
-        for (int digit; exponent < 500 && pos < size && (digit = digitValue(text[pos])) >= 0;
-             ++pos) {
-            exponent = exponent * 10 + digit;
-        }
-        if (pos == exponentStart) rejectReal(text);
-        scale += negativeExponent ? -exponent : exponent;
-    }
-    pos = skipSpaces(text, pos);
-    if (pos != size) rejectReal(text);
-
-    const long double zero = negative ? -0.0L : 0.0L;
-    while (!significand.empty() && significand.back() == '0') {
-        significand.pop_back();
-        ++scale;
-    }
-    if (significand.empty()) return zero;
-    if (sticky) {
-        significand += '1';
-        --scale;
-    }
-
-    // The value lies in [10^(magnitude-1), 10^magnitude); the extended range ends near
-    // 1.19E4932 and its smallest step is about 3.6E-4951.
-    const std::int64_t magnitude = scale + static_cast<std::int64_t>(significand.size());
-    if (magnitude > 4933) rejectReal(text);
-    if (magnitude < -4960) return zero;
-
-    // Digits and a decimal exponent only: no decimal point, so the C locale's settings
-    // play no part, and strtold rounds the exact value once, to nearest.
-    significand += 'e';
-    significand += std::to_string(scale);
-    const long double value = std::strtold(significand.c_str(), nullptr);
-    if (std::isinf(value)) rejectReal(text);
-    return negative ? -value : value;
+    return translatingCoreErrors(
+        [&] { return core::StrToFloat(toUtf8(text), separatorText(decimalSeparator)); });
 }
 
 std::int64_t roundHalfEven(long double value) {
-    // 2^63 is exact in the extended format; NaN fails both comparisons.
-    constexpr long double kLimit = 9223372036854775808.0L;
-    if (!(value >= -kLimit && value < kLimit)) invalidOperation();
-    long double rounded = std::floor(value);
-    const long double fraction = value - rounded;  // exact below 2^63
-    if (fraction > 0.5L || (fraction == 0.5L && std::fmod(rounded, 2.0L) != 0)) rounded += 1;
-    if (rounded >= kLimit) invalidOperation();
-    return static_cast<std::int64_t>(rounded);
+    return translatingCoreErrors([&] { return core::roundHalfEven(value); });
 }
 
 long double checkedMultiply(long double a, long double b) {
-    const long double result = a * b;
-    if (std::isnan(result)) invalidOperation();
-    if (std::isinf(result) && std::isfinite(a) && std::isfinite(b)) {
-        throw AppError(QStringLiteral("Floating point overflow"));
-    }
-    return result;
+    return translatingCoreErrors([&] { return core::checkedMultiply(a, b); });
 }
 
 long double checkedDivide(long double a, long double b) {
-    // A zero divisor is refused like 0/0: the reload control never divides by zero.
-    if (b == 0) invalidOperation();
-    const long double result = a / b;
-    if (std::isnan(result)) invalidOperation();
-    if (std::isinf(result) && std::isfinite(a)) {
-        throw AppError(QStringLiteral("Floating point overflow"));
-    }
-    return result;
+    return translatingCoreErrors([&] { return core::checkedDivide(a, b); });
 }
 
 }  // namespace vexmoor

@@ -3,6 +3,7 @@
 #include "FormView.h"
 #include "Regional.h"
 #include "SaveStats.h"
+#include "core/Calendar.h"
 
 #include <cstdint>
 
@@ -52,7 +53,6 @@ class SaveAnalysis {
     Verdict verdict_;
 };
 
-// Calendar year of a turn from 0 to 540; there is no year 0.
-std::int32_t yearOfTurn(std::int32_t turn);
+using core::yearOfTurn;
 
 }  // namespace vexmoor
