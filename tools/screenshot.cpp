@@ -1,16 +1,19 @@
 // Renders the main window to a PNG without a display: a synthetic save is loaded through
-// the window's own load sequence and the window is grabbed offscreen.
+// the window's own load sequence and the window is grabbed offscreen. --dark renders it
+// under a dark desktop theme.
 //
-//   vexmoor-screenshot OUT.png
+//   vexmoor-screenshot [--dark] OUT.png
 
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "ErrorReporter.h"
@@ -29,6 +32,20 @@ class NoDialogs : public vexmoor::FileDialogs {
     }
 };
 
+// A dark desktop theme that sets only the main colours, as many do: the link colour stays
+// Qt's dark blue.
+QPalette darkTheme() {
+    QPalette dark;
+    const QColor text(230, 230, 230);
+    dark.setColor(QPalette::Window, QColor(45, 45, 45));
+    dark.setColor(QPalette::WindowText, text);
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(QPalette::Text, text);
+    dark.setColor(QPalette::Button, QColor(60, 60, 60));
+    dark.setColor(QPalette::ButtonText, text);
+    return dark;
+}
+
 class PrintedErrors : public vexmoor::ErrorReporter {
   public:
     void showError(QWidget*, const QString& text) override {
@@ -41,12 +58,15 @@ class PrintedErrors : public vexmoor::ErrorReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fputs("usage: vexmoor-screenshot OUT.png\n", stderr);
+    const bool dark = argc == 3 && std::strcmp(argv[1], "--dark") == 0;
+    if (argc != 2 && !dark) {
+        std::fputs("usage: vexmoor-screenshot [--dark] OUT.png\n", stderr);
         return 2;
     }
+    const char* out = argv[argc - 1];
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (dark) QApplication::setPalette(darkTheme());
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
     // Turn 230 of a game played for 31 h 7 min, reloaded 41 times: a yellow light.
@@ -84,8 +104,8 @@ int main(int argc, char** argv) {
     if (auto* path = window.findChild<QLineEdit*>(QStringLiteral("Edit11")))
         path->setText(QStringLiteral("/home/player/Civ3/Saves/Rome of Caesar.SAV"));
     QApplication::processEvents();  // lets the scroll area settle before the grab
-    if (!window.grab().save(QString::fromLocal8Bit(argv[1]))) {
-        std::fprintf(stderr, "vexmoor-screenshot: cannot write %s\n", argv[1]);
+    if (!window.grab().save(QString::fromLocal8Bit(out))) {
+        std::fprintf(stderr, "vexmoor-screenshot: cannot write %s\n", out);
         return 1;
     }
     return 0;
