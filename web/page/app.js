@@ -174,14 +174,16 @@
       $("downloadCsv").disabled = true;
       return;
     }
-    for (const row of state.rows) {
-      if (!row || row.loadError) continue;
-      const verdict = engine.judge(parameters(), row.facts.playSeconds, row.facts.reloads,
-        row.facts.edited);
-      row.verdict = verdict.error ? null : verdict;
-      row.controlError = verdict.error || null;
-    }
+    for (const row of state.rows) judgeRow(row);
     $("downloadCsv").disabled = !state.batchDone || state.rows.length === 0;
+  }
+
+  function judgeRow(row) {
+    if (!row || row.loadError) return;
+    const verdict = engine.judge(parameters(), row.facts.playSeconds, row.facts.reloads,
+      row.facts.edited);
+    row.verdict = verdict.error ? null : verdict;
+    row.controlError = verdict.error || null;
   }
 
   function rowOf(answer) {
@@ -189,8 +191,12 @@
     return error ? { file, fileTime, loadError: error } : { file, fileTime, facts };
   }
 
+  // A new batch replaces the table; what the worker still sends of an earlier one is
+  // dropped.
+  let batchSerial = 0;
   async function loadBatch(entries) {
     if (entries.length === 0) return;
+    const serial = ++batchSerial;
     state.rows = [];
     state.batchDone = false;
     $("downloadCsv").disabled = true;
@@ -199,12 +205,18 @@
     renderTable();
     await ask({ kind: "batch", entries }, {
       row(message) {
-        state.rows[message.index] = rowOf(message.row);
-        judgeRows();
-        renderTable();
+        if (serial !== batchSerial) return;
+        const row = rowOf(message.row);
+        state.rows[message.index] = row;
+        // The error of rejected parameters stands above; the row waits for good ones.
+        if (!engine.checkParameters(parameters()).error) judgeRow(row);
+        scheduleRender();
       },
-      progress(message) { showProgress(message.done, message.total); },
+      progress(message) {
+        if (serial === batchSerial) showProgress(message.done, message.total);
+      },
     });
+    if (serial !== batchSerial) return;
     state.batchDone = true;
     judgeRows();
     renderTable();
@@ -255,6 +267,17 @@
     return td;
   }
 
+  // Rows of a batch come one by one; the table is drawn at most once a frame.
+  let renderPending = false;
+  function scheduleRender() {
+    if (renderPending) return;
+    renderPending = true;
+    requestAnimationFrame(() => {
+      renderPending = false;
+      renderTable();
+    });
+  }
+
   function renderTable() {
     const body = $("table").tBodies[0];
     const lines = sortedRows().map((row) => {
@@ -269,9 +292,9 @@
       const f = row.facts;
       tr.append(cell(f.turnText, "num"), cell(f.yearText, "num"), cell(f.playText.trim(), "num"),
         cell(f.reloadsText, "num"), cell(f.sessionText.trim(), "num"), cell(f.percentText, "num"),
-        cell(f.edited ? "yes" : "no"), cell(row.verdict ? row.verdict.maxReloadsText : "", "num"));
+        cell(f.edited ? "yes" : "no", "flag"), cell(row.verdict ? row.verdict.maxReloadsText : "", "num"));
       const light = row.verdict ? cell(row.verdict.light, "text")
-        : cell(`error: ${row.controlError}`, "failed");
+        : cell(row.controlError ? `error: ${row.controlError}` : "", "failed");
       if (row.verdict) {
         const dot = document.createElement("span");
         dot.className = `dot ${row.verdict.light}`;

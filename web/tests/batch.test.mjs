@@ -1,12 +1,12 @@
 // The lower card of the page, many saves at once, against `vexmoor report --csv`.
 import assert from "node:assert/strict";
-import { copyFileSync, mkdirSync, readdirSync } from "node:fs";
+import { copyFileSync, mkdirSync, readFileSync, readdirSync } from "node:fs";
 import { basename, join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import {
-  downloadedCsv, launchBrowser, openPage, realSavesDir, scratchDir, settled, syntheticSave,
-  vexmoor, writeSave,
+  downloadedCsv, launchBrowser, openPage, realSavesDir, reportJson, scratchDir, settled,
+  syntheticSave, vexmoor, writeSave,
 } from "./support.mjs";
 
 const folder = join(scratchDir(), "submitted");
@@ -125,5 +125,37 @@ describe("many saves", () => {
     assert.deepEqual(descending.slice(0, -unread), [...read].sort((a, b) => b - a));
     assert.deepEqual(descending.slice(-unread), Array(unread).fill(null));
     assert.equal(await page.getAttribute("#table th[data-column=reloads]", "aria-sort"), "descending");
+  });
+
+  test("one save dropped on the page is shown; several fill the table", async () => {
+    const { page } = await openPage(browser);
+    const drop = (target, names) => page.evaluate(([selector, files]) => {
+      const transfer = new DataTransfer();
+      for (const [name, base64] of files) {
+        const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+        transfer.items.add(new File([bytes], name));
+      }
+      const element = document.querySelector(selector);
+      element.dispatchEvent(new DragEvent("dragenter", { bubbles: true, dataTransfer: transfer }));
+      element.dispatchEvent(new DragEvent("drop", { bubbles: true, dataTransfer: transfer }));
+    }, [target, names.map((n) => [n, readFileSync(join(folder, n)).toString("base64")])]);
+
+    const one = saves[0];
+    await drop("#single", [one]);
+    await page.waitForFunction(() => document.getElementById("turn").textContent !== "");
+    await settled(page);
+    const [report] = reportJson([one], folder);
+    assert.equal(await page.textContent("#turn"), String(report.turn));
+    assert.equal(await page.textContent("#fileName"), one);
+    assert.equal(await page.isHidden("#dropveil"), true);
+
+    const two = saves.slice(0, 2);
+    await drop("#single", two);
+    await page.waitForFunction(() => document.getElementById("downloadCsv").disabled === false);
+    assert.deepEqual(await page.$$eval("#table tbody tr", (rows) => rows.map((r) => r.cells[0].textContent)), two);
+
+    // On the referees' card even one save goes to the table.
+    await drop("#referees", [one]);
+    await page.waitForFunction(() => document.querySelectorAll("#table tbody tr").length === 1);
   });
 });
