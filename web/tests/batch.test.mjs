@@ -34,7 +34,7 @@ const saves = [
 // Playing times at the light's thresholds (75 % and 125 % of the allowance, 30-minute
 // sessions), where the arithmetic of the reload control decides the colour.
 const thresholdSaves = [];
-for (const reloads of [2, 3, 5, 7, 11, 23, 41]) {
+for (let reloads = 2; reloads <= 30; ++reloads) {
   for (const base of [2400 * reloads, 1440 * reloads]) {
     for (const delta of [-1, 0, 1]) {
       const name = `threshold-${reloads}-${base + delta}.sav`;
