@@ -11,9 +11,11 @@ saves_dir="${VEXMOOR_SAVES_DIR:-$root/tests/data/civ3-saves}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-# The native decoder built as the project's optimised build builds it.
-g++ -std=c++20 -O2 -DNDEBUG -I"$root" -I"$root/tests/decoder" \
-    "$bench/explode_stream.cpp" "$root/core/Explode.cpp" "$root/tests/decoder/StormCodec.cpp" \
+# The native decoder built as the project's optimised build builds it, and StormLib's
+# implode from the decoder tests' kit to make the stream.
+testkit="$root/$(dirname "$(git -C "$root" ls-files '*/StormCodec.cpp' | head -n 1)")"
+g++ -std=c++20 -O2 -DNDEBUG -I"$root" -I"$testkit" \
+    "$bench/explode_stream.cpp" "$root/core/Explode.cpp" "$testkit/StormCodec.cpp" \
     -lstorm -o "$work/explode_stream"
 "$work/explode_stream" make "$work/stream.pk" "$saves_dir"/*.sav "$saves_dir"/*.SAV
 
