@@ -29,8 +29,8 @@ Bytes readFile(const char* path) {
 Bytes expanded(const Bytes& save) {
     if (save.size() < 2 || save[0] != 0x00 || save[1] != 0x06) return save;
     Bytes image(vexmoor::core::kMaxDecodedSize);
-    image.resize(std::size_t(vexmoor::core::decompress(save.data(), std::int32_t(save.size()),
-                                                       image.data())));
+    image.resize(std::size_t(
+        vexmoor::core::decompress(save.data(), std::int32_t(save.size()), image.data())));
     return image;
 }
 
