@@ -67,11 +67,13 @@
     return message.length && message.charCodeAt(message.length - 1) > 0x2e ? message + "." : message;
   }
 
-  function showError(message, field) {
+  // A rejected parameter marks its field and dims the verdict it could not renew; a
+  // file that could not be loaded leaves the save on show as it was.
+  function showError(message, { field = null, parameter = true } = {}) {
     $("error").textContent = shown(message);
     for (const f of parameterFields) f.removeAttribute("aria-invalid");
     if (field) field.setAttribute("aria-invalid", "true");
-    $("light").classList.add("stale");
+    $("light").classList.toggle("stale", parameter);
   }
 
   function clearError() {
@@ -91,7 +93,7 @@
     const facts = state.save ? state.save.facts : { playSeconds: 0, reloads: 0 };
     const verdict = engine.judge(parameters(), facts.playSeconds, facts.reloads, $("edited").checked);
     if (verdict.error) {
-      showError(verdict.error, field);
+      showError(verdict.error, { field });
       return;
     }
     clearError();
@@ -110,6 +112,7 @@
     field.addEventListener("blur", onParameterChange);
   }
   $("edited").addEventListener("change", () => judgeSave(null));
+  const placeholder = $("fileName").textContent;
 
   // --- one save ---------------------------------------------------------------------------
 
@@ -118,8 +121,8 @@
     const answer = await ask({ kind: "load", file, name: file.name });
     const result = answer.result;
     if (result.error) {
-      $("fileName").textContent = state.save ? state.save.name : "";
-      showError(result.error, null);
+      $("fileName").textContent = state.save ? state.save.name : placeholder;
+      showError(result.error, { parameter: false });
       return;
     }
     state.save = { name: file.name, facts: result, image: new Uint8Array(answer.image),
