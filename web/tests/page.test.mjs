@@ -3,7 +3,8 @@
 import assert from "node:assert/strict";
 import { readdirSync, readFileSync } from "node:fs";
 import { createServer } from "node:http";
-import { basename, join } from "node:path";
+import { basename, dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
 
 import {
@@ -99,6 +100,22 @@ describe("one save", () => {
     await page.uncheck("#edited");
     assert.equal((await shownFields(page)).light, "red");
     assert.equal((await shownFields(page)).meaning, meaning);
+  });
+});
+
+describe("texts", () => {
+  test("every caption of the window is on the page, blanks included", async () => {
+    const form = readFileSync(join(dirname(fileURLToPath(import.meta.url)), "../../app/Form1.ui"), "utf8");
+    const captions = [...form.matchAll(/<string notr="true">([^<]*)<\/string>/g)]
+      .map((m) => m[1].replace(/&lt;/g, "<").replace(/&gt;/g, ">").replace(/&quot;/g, '"')
+        .replace(/&amp;/g, "&"))
+      // The page offers the expanded save as a download instead of a save dialog.
+      .filter((text) => text !== "Save File");
+    assert.ok(captions.length > 15);
+    const { page } = await openPage(browser);
+    const shown = await page.evaluate(() => [document.title,
+      ...Array.from(document.querySelectorAll("body *"), (e) => e.textContent)]);
+    for (const caption of captions) assert.ok(shown.includes(caption), `"${caption}"`);
   });
 });
 
