@@ -139,6 +139,7 @@ TEST(ExpandTest, NamesThatAreNotUtf8ReachTheirOwnFiles) {
 // A FIFO or a device as OUT is refused and stays what it is; a FIFO as IN is refused
 // without waiting for a writer.
 TEST(ExpandTest, RefusesWhatIsNotARegularFile) {
+    const testing::DevNullGuard devNull;
     testing::Scratch scratch;
     const QByteArray save = scratch.write("game.sav", "plain save");
     const QByteArray fifo = scratch.path("fifo.sav");

@@ -239,6 +239,7 @@ TEST_F(SaveImageTest, FailedLoadIsNotCommittedByALaterCommit) {
 // What is not a regular file is refused untouched: nothing is opened on it (a FIFO opened
 // for writing would block), and it is not replaced by a file (as root, /dev/null was).
 TEST_F(SaveImageTest, StoreRefusesWhatIsNotARegularFile) {
+    const testing::DevNullGuard devNull;
     LoadSaveFile(image_, scratch_.write("game.sav", kCompressed));
     const QByteArray fifo = scratch_.path("fifo.sav");
     ASSERT_EQ(mkfifo(fifo.constData(), 0600), 0);

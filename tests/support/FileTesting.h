@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <QByteArray>
 #include <QFile>
@@ -94,6 +95,23 @@ inline bool setModified(const QByteArray& path, std::int64_t seconds, long nanos
     const timespec times[2] = {{0, UTIME_OMIT}, {time_t(seconds), nanoseconds}};
     return ::utimensat(AT_FDCWD, path.constData(), times, 0) == 0;
 }
+
+// Puts /dev/null back if a test replaced it by a file, as a store that took any path
+// for a file once did as root; without it, every later program on the machine would
+// write into that file.
+class DevNullGuard {
+  public:
+    DevNullGuard() = default;
+    DevNullGuard(const DevNullGuard&) = delete;
+    DevNullGuard& operator=(const DevNullGuard&) = delete;
+    ~DevNullGuard() {
+        struct stat info {};
+        if (::lstat("/dev/null", &info) == 0 && S_ISCHR(info.st_mode)) return;
+        ::remove("/dev/null");
+        ::mknod("/dev/null", S_IFCHR | 0666, makedev(1, 3));
+        ::chmod("/dev/null", 0666);  // mknod's mode is cut by the umask
+    }
+};
 
 inline QByteArray imageBytes(const SaveImage& image) {
     return QByteArray(reinterpret_cast<const char*>(image.dataBuf()), image.dataSize());
