@@ -12,7 +12,6 @@ struct Regional {
     QChar decimalSeparator;
 
     static Regional fromLocale(const QLocale& locale);
-    static Regional system() { return fromLocale(QLocale::system()); }
 };
 
 }  // namespace vexmoor
