@@ -1,0 +1,341 @@
+#include "core/ReportRow.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <variant>
+
+#include "core/CoreError.h"
+#include "core/NumberText.h"
+#include "core/Utf8Text.h"
+
+namespace vexmoor::core {
+
+namespace {
+
+// A value as JSON and CSV write it: null, a flag, a whole number, a real, or text (bytes;
+// UTF-8 except in a file name).
+using Value = std::variant<std::monostate, bool, std::int64_t, double, std::string>;
+
+// Which rows carry a key in JSON; the CSV has every key, empty where JSON has none.
+enum class Presence { Always, WhenLoaded, WhenError };
+
+using Align = ReportColumn::Align;
+using Sort = ReportColumn::Sort;
+
+// One key of a row in every form. A key without a header is not in the table.
+struct Field {
+    std::string_view key;
+    Presence presence;
+    Value (*value)(const ReportRow&);
+    std::string_view header = {};
+    Align align = Align::Right;
+    Sort sort = Sort::ByValue;
+    std::string (*cell)(const ReportRow&, std::string_view decimalSeparator) = nullptr;
+    std::optional<double> (*sortValue)(const ReportRow&) = nullptr;
+};
+
+// The time texts as the table shows them: without the padding of their first field.
+std::string trimmedTimeText(std::int32_t seconds) {
+    std::string text = timeText(seconds);
+    text.erase(0, text.find_first_not_of(' '));
+    return text;
+}
+
+// What a value of the GAME record gives: nothing without the record.
+Value ifGame(const ReportRow& row, std::int64_t value) {
+    return row.facts.gameRecord ? Value(value) : Value();
+}
+
+std::string gameText(const ReportRow& row, std::int32_t value) {
+    return row.facts.gameRecord ? IntToStr(value) : std::string();
+}
+
+std::optional<double> gameOrder(const ReportRow& row, std::int32_t value) {
+    if (!row.facts.gameRecord) return std::nullopt;
+    return value;
+}
+
+std::string_view errorOf(const ReportRow& row) {
+    return row.loadError.empty() ? row.controlError : row.loadError;
+}
+
+// Every key of a row, in the order of JSON and CSV; the table shows those with a header in
+// the same order. A row's new key is one more entry here.
+constexpr Field kFields[] = {
+    {"file", Presence::Always, [](const ReportRow& r) { return Value(r.file); }, "File",
+     Align::Left, Sort::ByText, [](const ReportRow& r, std::string_view) { return r.file; }},
+    {"fileTime", Presence::WhenLoaded, [](const ReportRow& r) { return Value(r.fileTime); }},
+    {"gameRecord", Presence::WhenLoaded,
+     [](const ReportRow& r) { return Value(r.facts.gameRecord); }},
+    {"turn", Presence::WhenLoaded, [](const ReportRow& r) { return ifGame(r, r.facts.turnAsRead); },
+     "Turn", Align::Right, Sort::ByValue,
+     [](const ReportRow& r, std::string_view) { return gameText(r, r.facts.turnAsRead); },
+     [](const ReportRow& r) { return gameOrder(r, r.facts.turnAsRead); }},
+    {"year", Presence::WhenLoaded, [](const ReportRow& r) { return ifGame(r, r.facts.year); },
+     "Year", Align::Right, Sort::ByValue,
+     [](const ReportRow& r, std::string_view) { return gameText(r, r.facts.year); },
+     [](const ReportRow& r) { return gameOrder(r, r.facts.year); }},
+    {"playSeconds", Presence::WhenLoaded,
+     [](const ReportRow& r) { return Value(std::int64_t(r.facts.playSeconds)); }, "Play time",
+     Align::Right, Sort::ByValue,
+     [](const ReportRow& r, std::string_view) {
+         return r.facts.gameRecord ? trimmedTimeText(r.facts.playSeconds) : std::string();
+     },
+     [](const ReportRow& r) { return gameOrder(r, r.facts.playSeconds); }},
+    {"reloads", Presence::WhenLoaded,
+     [](const ReportRow& r) { return Value(std::int64_t(r.facts.reloads)); }, "Reloads",
+     Align::Right, Sort::ByValue,
+     [](const ReportRow& r, std::string_view) { return IntToStr(r.facts.reloads); },
+     [](const ReportRow& r) { return std::optional<double>(r.facts.reloads); }},
+    {"sessionSeconds", Presence::WhenLoaded,
+     [](const ReportRow& r) { return Value(std::int64_t(r.facts.sessionSeconds)); }, "Per session",
+     Align::Right, Sort::ByValue,
+     [](const ReportRow& r, std::string_view) { return trimmedTimeText(r.facts.sessionSeconds); },
+     [](const ReportRow& r) { return std::optional<double>(r.facts.sessionSeconds); }},
+    {"reloadPercent", Presence::WhenLoaded,
+     [](const ReportRow& r) { return Value(double(r.facts.reloadPercent)); }, "Reload %",
+     Align::Right, Sort::ByValue,
+     [](const ReportRow& r, std::string_view separator) {
+         return FloatToStr(r.facts.reloadPercent, separator);
+     },
+     [](const ReportRow& r) { return std::optional<double>(double(r.facts.reloadPercent)); }},
+    {"edited", Presence::WhenLoaded, [](const ReportRow& r) { return Value(r.facts.edited); },
+     "Edited", Align::Right, Sort::ByValue,
+     [](const ReportRow& r, std::string_view) {
+         return std::string(r.facts.edited ? "yes" : "no");
+     },
+     [](const ReportRow& r) { return std::optional<double>(r.facts.edited ? 1 : 0); }},
+    {"maxReloads", Presence::WhenLoaded,
+     [](const ReportRow& r) { return r.verdict ? Value(r.verdict->allowance) : Value(); },
+     "Max reloads", Align::Right, Sort::ByValue,
+     [](const ReportRow& r, std::string_view) {
+         return r.verdict ? IntToStr(r.verdict->allowance) : std::string();
+     },
+     [](const ReportRow& r) {
+         return r.verdict ? std::optional<double>(double(r.verdict->allowance)) : std::nullopt;
+     }},
+    {"light", Presence::WhenLoaded,
+     [](const ReportRow& r) {
+         return r.verdict ? Value(std::string(lightName(r.verdict->light))) : Value();
+     },
+     "Light", Align::Left, Sort::ByValue,
+     [](const ReportRow& r, std::string_view) {
+         return r.verdict ? std::string(lightName(r.verdict->light)) : "error: " + r.controlError;
+     },
+     [](const ReportRow& r) {
+         // Green, yellow, red: by how far the reloads go.
+         return r.verdict ? std::optional<double>(int(r.verdict->light)) : std::nullopt;
+     }},
+    {"error", Presence::WhenError,
+     [](const ReportRow& r) {
+         const std::string_view error = errorOf(r);
+         return error.empty() ? Value() : Value(std::string(error));
+     }},
+};
+
+constexpr bool inTable(const Field& field) {
+    return !field.header.empty();
+}
+
+constexpr std::size_t kColumnCount = std::size_t(std::ranges::count_if(kFields, inTable));
+
+constexpr std::array<ReportColumn, kColumnCount> kColumns = [] {
+    std::array<ReportColumn, kColumnCount> columns{};
+    std::size_t i = 0;
+    for (const Field& field : kFields)
+        if (inTable(field)) columns[i++] = {field.key, field.header, field.align, field.sort};
+    return columns;
+}();
+
+bool present(const Field& field, const ReportRow& row) {
+    switch (field.presence) {
+        case Presence::Always:
+            return true;
+        case Presence::WhenLoaded:
+            return row.loadError.empty();
+        case Presence::WhenError:
+            return !errorOf(row).empty();
+    }
+    return false;
+}
+
+// The fewest significant digits of a positive finite value that read back as that double,
+// and the decimal exponent of the first one: value = d0.d1d2... x 10^exponent.
+std::string shortestDigits(double value, int& exponent) {
+    std::string digits;
+    for (int fractionDigits = 0;; ++fractionDigits) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%.*e", fractionDigits, value);
+        // "d.ddde+x" with the locale's decimal separator, which is no digit and no 'e'.
+        const char* const e = std::strchr(text, 'e');
+        digits.clear();
+        for (const char* c = text; c < e; ++c)
+            if (*c >= '0' && *c <= '9') digits += *c;
+        exponent = std::atoi(e + 1);
+        // Digits and a decimal exponent only, without a point: the locale plays no part.
+        const std::string probe = digits + 'e' + std::to_string(exponent - fractionDigits);
+        if (fractionDigits >= 16 || std::strtod(probe.c_str(), nullptr) == value) return digits;
+    }
+}
+
+// A real as the report has always written it (Qt's 'g' form with the precision
+// QLocale::FloatingPointShortest): the shortest digits that read back as the value, in
+// plain decimal ("0.1", "1200000") or with an exponent of at least two digits ("1e+05",
+// "1.5e-07"), whichever is shorter, plain decimal when both are as long.
+std::string realText(double value) {
+    if (std::isnan(value)) return "nan";
+    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+    if (value == 0) return "0";
+    int exponent = 0;
+    const std::string digits = shortestDigits(std::fabs(value), exponent);
+    const int count = int(digits.size());
+
+    std::string decimal;
+    if (exponent < 0) {
+        decimal = "0." + std::string(std::size_t(-exponent - 1), '0') + digits;
+    } else if (exponent + 1 >= count) {
+        decimal = digits + std::string(std::size_t(exponent + 1 - count), '0');
+    } else {
+        decimal = digits.substr(0, std::size_t(exponent + 1)) + '.' +
+                  digits.substr(std::size_t(exponent + 1));
+    }
+    std::string power = std::to_string(std::abs(exponent));
+    if (power.size() < 2) power.insert(0, 1, '0');
+    const std::string scientific = digits.substr(0, 1) + (count > 1 ? "." + digits.substr(1) : "") +
+                                   'e' + (exponent < 0 ? '-' : '+') + power;
+    return (value < 0 ? "-" : "") + (scientific.size() < decimal.size() ? scientific : decimal);
+}
+
+std::string jsonValue(const Value& value) {
+    struct Writer {
+        std::string operator()(std::monostate) const { return "null"; }
+        std::string operator()(bool flag) const { return flag ? "true" : "false"; }
+        std::string operator()(std::int64_t number) const { return IntToStr(number); }
+        std::string operator()(double number) const { return realText(number); }
+        std::string operator()(const std::string& text) const { return jsonString(text); }
+    };
+    return std::visit(Writer{}, value);
+}
+
+std::string csvValue(const Value& value) {
+    struct Writer {
+        std::string operator()(std::monostate) const { return {}; }
+        std::string operator()(bool flag) const { return flag ? "true" : "false"; }
+        std::string operator()(std::int64_t number) const { return IntToStr(number); }
+        std::string operator()(double number) const { return realText(number); }
+        std::string operator()(const std::string& text) const {
+            if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+            std::string quoted = "\"";
+            for (const char c : text) {
+                if (c == '"') quoted += '"';
+                quoted += c;
+            }
+            return quoted + '"';
+        }
+    };
+    return std::visit(Writer{}, value);
+}
+
+}  // namespace
+
+ReportRow unloadedRow(std::string file, std::string error) {
+    ReportRow row;
+    row.file = std::move(file);
+    row.loadError = std::move(error);
+    return row;
+}
+
+ReportRow judgedRow(std::string file, std::string fileTime, const SaveFacts& facts,
+                    const ReloadParameters& parameters) {
+    ReportRow row;
+    row.file = std::move(file);
+    row.fileTime = std::move(fileTime);
+    row.facts = facts;
+    // The window judges an edited save a first time as it ticks the mark, before the
+    // reloads are counted, and stops there when that fails. Whether the control fails
+    // depends on the parameters and the playing time alone (the reloads only pick the
+    // light), so judging once meets the same error; the row keeps the facts beside it.
+    try {
+        row.verdict = judgeReloads(parameters, facts.playSeconds, facts.reloads, facts.edited);
+    } catch (const CoreError& e) {
+        row.controlError = e.message();
+    }
+    return row;
+}
+
+ReloadParameters parseReportParameters(std::string_view days, std::string_view sessionsPerDay,
+                                       std::string_view minSessionMinutes,
+                                       std::string_view decimalSeparator) {
+    const ReloadParameters parameters =
+        parseReloadParameters(days, sessionsPerDay, minSessionMinutes, decimalSeparator);
+    // With playing time the allowance is at most the sessions that fit into it, so only
+    // days x sessions can fail here (or a product below the 64-bit range, which every save
+    // then meets).
+    judgeReloads(parameters, 1, 0, false);
+    return parameters;
+}
+
+std::string jsonLine(const ReportRow& row) {
+    std::string line = "{";
+    for (const Field& field : kFields) {
+        if (!present(field, row)) continue;
+        if (line.size() > 1) line += ',';
+        line += '"';
+        line += field.key;
+        line += "\":";
+        line += jsonValue(field.value(row));
+    }
+    return line + "}\n";
+}
+
+std::string csvHeader() {
+    std::string line;
+    for (const Field& field : kFields) {
+        if (!line.empty()) line += ',';
+        line += field.key;
+    }
+    return line + '\n';
+}
+
+std::string csvLine(const ReportRow& row) {
+    std::string line;
+    bool first = true;
+    for (const Field& field : kFields) {
+        if (!first) line += ',';
+        first = false;
+        if (present(field, row)) line += csvValue(field.value(row));
+    }
+    return line + '\n';
+}
+
+std::span<const ReportColumn> reportColumns() {
+    return kColumns;
+}
+
+std::vector<std::string> tableCells(const ReportRow& row, std::string_view decimalSeparator) {
+    if (!row.loadError.empty()) return {row.file, "error: " + row.loadError};
+    std::vector<std::string> cells;
+    cells.reserve(kColumnCount);
+    for (const Field& field : kFields)
+        if (inTable(field)) cells.push_back(field.cell(row, decimalSeparator));
+    return cells;
+}
+
+std::vector<std::optional<double>> sortValues(const ReportRow& row) {
+    std::vector<std::optional<double>> values;
+    values.reserve(kColumnCount);
+    for (const Field& field : kFields) {
+        if (!inTable(field)) continue;
+        const bool known = field.sortValue != nullptr && row.loadError.empty();
+        values.push_back(known ? field.sortValue(row) : std::nullopt);
+    }
+    return values;
+}
+
+}  // namespace vexmoor::core

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/ReloadControl.h"
+#include "core/SaveFacts.h"
+
+// The rows of `vexmoor report` and of the web page's table of saves: what one save gave,
+// and the forms it is written in (a CSV line, a JSON object, the cells of a table). Each
+// key of a row, with its value in every form, is defined once, in ReportRow.cpp.
+namespace vexmoor::core {
+
+struct ReportRow {
+    std::string file;       // the name as given or listed, its own bytes (not always UTF-8)
+    std::string loadError;  // the save could not be loaded: nothing below is set
+    std::string fileTime;   // the file's modification time, local "yyyy-MM-ddTHH:mm:ss"
+    SaveFacts facts;
+    std::optional<ReloadVerdict> verdict;  // none when the reload control failed
+    std::string controlError;              // why it failed
+
+    // The save was loaded and judged.
+    bool judged() const { return loadError.empty() && controlError.empty(); }
+};
+
+// The row of a save that could not be loaded (or of a folder that could not be read).
+ReportRow unloadedRow(std::string file, std::string error);
+
+// The row of a loaded save, judged with parameters. An error of the reload control does
+// not end the row: it keeps the facts and carries the error instead of a verdict.
+ReportRow judgedRow(std::string file, std::string fileTime, const SaveFacts& facts,
+                    const ReloadParameters& parameters);
+
+// Converts the three parameter texts as the reload control does (days, sessions, minutes)
+// and runs the control once for a save with one second of playing time: what fails there
+// fails for every save (a conversion, days x sessions out of range, an allowance below the
+// 64-bit range), so a report can refuse the parameters before it reads any save. Only a
+// save without playing time can fail beyond that. Throws CoreError with the message.
+ReloadParameters parseReportParameters(std::string_view days, std::string_view sessionsPerDay,
+                                       std::string_view minSessionMinutes,
+                                       std::string_view decimalSeparator);
+
+// One JSON object per save, on one line with its newline: file, fileTime, gameRecord,
+// turn, year, playSeconds, reloads, sessionSeconds, reloadPercent, edited, maxReloads,
+// light, and error when there is one. A save that could not be loaded has only file and
+// error; one whose reload control failed has maxReloads and light null. The file name's
+// bytes that are not UTF-8 are written as "\udcXX".
+std::string jsonLine(const ReportRow& row);
+
+// The CSV header and one line per save (each with its newline): the JSON keys in the same
+// order, error last, empty where JSON has null or nothing. The file name goes out as its
+// own bytes; booleans as true and false; the percentage in its shortest exact form.
+std::string csvHeader();
+std::string csvLine(const ReportRow& row);
+
+// The columns of the table for people.
+struct ReportColumn {
+    enum class Align { Left, Right };
+    enum class Sort { ByText, ByValue };
+    std::string_view key;     // the row's key it shows (its data-column on the web page)
+    std::string_view header;  // its heading
+    Align align;              // text to the left, numbers to the right
+    Sort sort;                // by the cell's text, or by sortValues
+};
+std::span<const ReportColumn> reportColumns();
+
+// The row's cells, one per column, as the window shows the values (the percentage with
+// decimalSeparator). A save that could not be loaded has two cells: the file and
+// "error: " with the reason; a failed reload control gives "error: " in the light's cell.
+std::vector<std::string> tableCells(const ReportRow& row, std::string_view decimalSeparator);
+
+// What a column sorted ByValue orders the rows by, one per column: a number (the light by
+// its severity), or nothing where the row has none (and for the columns sorted ByText).
+std::vector<std::optional<double>> sortValues(const ReportRow& row);
+
+}  // namespace vexmoor::core
