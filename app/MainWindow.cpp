@@ -5,8 +5,9 @@
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QMimeData>
+#include <QSignalBlocker>
 #include <QUrl>
-#include <utility>
+#include <string_view>
 
 #include <sys/stat.h>
 
@@ -15,9 +16,11 @@
 #include "FileDateText.h"
 #include "FileDialogs.h"
 #include "FilePath.h"
-#include "LoadSequence.h"
 #include "SaveFiles.h"
 #include "TextContrast.h"
+#include "core/CoreError.h"
+#include "core/NumberText.h"
+#include "core/SaveFacts.h"
 #include "ui_Form1.h"
 
 namespace vexmoor {
@@ -56,33 +59,35 @@ QFont resultFont() {
 // The banner's own colour, pale yellow whatever the desktop theme.
 const QColor kBannerColor(255, 255, 128);
 
-QColor lightColor(LightColor color) {
-    switch (color) {
-        case LightColor::Red:
+QColor lightColor(core::Light light) {
+    switch (light) {
+        case core::Light::Red:
             return QColor(255, 0, 0);
-        case LightColor::Yellow:
+        case core::Light::Yellow:
             return QColor(255, 255, 0);
-        case LightColor::Green:
+        case core::Light::Green:
             return QColor(0, 128, 0);
-        case LightColor::ButtonFace:
+        case core::Light::None:
             break;
     }
     return {};
 }
 
+// Texts cross to and from the core as UTF-8.
+QString fromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+void showText(QLineEdit* field, std::string_view text) {
+    field->setText(fromUtf8(text));
+}
+
 }  // namespace
 
 MainWindow::MainWindow(FileDialogs& dialogs, ErrorReporter& errors, QWidget* parent)
-    : QWidget(parent),
-      ui_(std::make_unique<Ui::Form1>()),
-      dialogs_(dialogs),
-      errors_(errors),
-      regional_(Regional::fromLocale(QLocale())),
-      analysis_(image_, stats_, *this, regional_) {
+    : QWidget(parent), ui_(std::make_unique<Ui::Form1>()), dialogs_(dialogs), errors_(errors) {
     ui_->setupUi(this);
-    edits_ = {ui_->Edit1, ui_->Edit2, ui_->Edit3, ui_->Edit4, ui_->Edit5,
-              ui_->Edit6, ui_->Edit7, ui_->Edit8, ui_->Edit9, ui_->Edit10};
-    refreshRegional();
+    fields_ = formFields(*ui_);
     applyLook();
     move(283, 121);
     // The form is laid out left to right with English and Russian captions; a right-to-left
@@ -91,17 +96,18 @@ MainWindow::MainWindow(FileDialogs& dialogs, ErrorReporter& errors, QWidget* par
 
     // The stored parameters, in place before any handler is attached: one and a half
     // sessions a day is written with the decimal separator that the field is read with.
-    ui_->Edit6->setText(QStringLiteral("30"));
-    ui_->Edit7->setText(u'1' + regional_.decimalSeparator + u'5');
-    ui_->Edit8->setText(QStringLiteral("30"));
+    fields_.days->setText(QStringLiteral("30"));
+    fields_.sessions->setText(QStringLiteral("1") + fromUtf8(decimalSeparator()) + u'5');
+    fields_.minMinutes->setText(QStringLiteral("30"));
 
     connect(ui_->Button1, &QPushButton::clicked, this, &MainWindow::Button1Click);
     connect(ui_->Button2, &QPushButton::clicked, this, &MainWindow::Button2Click);
-    for (QLineEdit* parameter : {ui_->Edit6, ui_->Edit7, ui_->Edit8}) {
+    for (QLineEdit* parameter : {fields_.days, fields_.sessions, fields_.minMinutes}) {
         connect(parameter, &QLineEdit::textChanged, this, &MainWindow::Edit6Exit);
         parameter->installEventFilter(this);
     }
-    connect(ui_->CheckBox1, &QCheckBox::toggled, this, &MainWindow::Edit6Exit);
+    // A change by the user; the program's own changes go through setEditedMark.
+    connect(fields_.edited, &QCheckBox::toggled, this, &MainWindow::Edit6Exit);
 }
 
 MainWindow::~MainWindow() {
@@ -115,8 +121,8 @@ MainWindow::~MainWindow() {
 void MainWindow::applyLook() {
     installFontSubstitutes();
     setFont(windowFont());
-    for (QLineEdit* result :
-         {ui_->Edit1, ui_->Edit2, ui_->Edit3, ui_->Edit4, ui_->Edit5, ui_->Edit9})
+    for (QLineEdit* result : {fields_.turn, fields_.year, fields_.playTime, fields_.reloads,
+                              fields_.sessionTime, fields_.reloadPercent})
         result->setFont(resultFont());
 
     // The banner keeps its colour under any theme, so it brings its own text colour: a
@@ -128,10 +134,10 @@ void MainWindow::applyLook() {
     ui_->Label1->setAutoFillBackground(true);
     colorParameters();
 
-    // The light fills with the button colour, which setLight replaces.
-    ui_->Panel1->setBackgroundRole(QPalette::Button);
-    ui_->Panel1->setAutoFillBackground(true);
-    describeLight(LightColor::ButtonFace);
+    // The light fills with the button colour, which showLight replaces.
+    fields_.light->setBackgroundRole(QPalette::Button);
+    fields_.light->setAutoFillBackground(true);
+    showLight(core::Light::None, false);
     nameFields();
 
     // A file dropped anywhere on the window is loaded; the fields take no drops of text.
@@ -145,7 +151,7 @@ void MainWindow::colorParameters() {
     // banner speaks of. Their background is the theme's, so the blue is one that reads on it.
     const QPalette& theme = palette();
     const QColor blue = readableBlue(theme.color(QPalette::Link), theme.color(QPalette::Base));
-    for (QLineEdit* parameter : {ui_->Edit6, ui_->Edit7, ui_->Edit8}) {
+    for (QLineEdit* parameter : {fields_.days, fields_.sessions, fields_.minMinutes}) {
         QPalette colored = parameter->palette();
         colored.setColor(QPalette::Text, blue);
         parameter->setPalette(colored);
@@ -162,12 +168,17 @@ void MainWindow::nameFields() {
         QLabel* unit;
     };
     const Caption captions[] = {
-        {ui_->Edit1, ui_->Label2, nullptr},   {ui_->Edit2, ui_->Label3, nullptr},
-        {ui_->Edit3, ui_->Label4, nullptr},   {ui_->Edit4, ui_->Label5, nullptr},
-        {ui_->Edit9, ui_->Label11, nullptr},  {ui_->CheckBox1, ui_->Label13, nullptr},
-        {ui_->Edit12, ui_->Label14, nullptr}, {ui_->Edit6, ui_->Label6, ui_->Label7},
-        {ui_->Edit7, ui_->Label8, nullptr},   {ui_->Edit8, ui_->Label9, ui_->Label10},
-        {ui_->Edit10, ui_->Label12, nullptr},
+        {fields_.turn, ui_->Label2, nullptr},
+        {fields_.playTime, ui_->Label3, nullptr},
+        {fields_.reloads, ui_->Label4, nullptr},
+        {fields_.sessionTime, ui_->Label5, nullptr},
+        {fields_.reloadPercent, ui_->Label11, nullptr},
+        {fields_.edited, ui_->Label13, nullptr},
+        {fields_.fileDate, ui_->Label14, nullptr},
+        {fields_.days, ui_->Label6, ui_->Label7},
+        {fields_.sessions, ui_->Label8, nullptr},
+        {fields_.minMinutes, ui_->Label9, ui_->Label10},
+        {fields_.allowance, ui_->Label12, nullptr},
     };
     for (const Caption& caption : captions) {
         caption.label->setBuddy(caption.field);
@@ -176,106 +187,27 @@ void MainWindow::nameFields() {
             caption.field->setAccessibleDescription(caption.unit->text().simplified());
     }
     // The two fields without a label of their own.
-    ui_->Edit5->setAccessibleName(QStringLiteral("Year of the current turn (Год текущего хода)"));
-    ui_->Edit11->setAccessibleName(QStringLiteral("Path of the loaded file (Путь к файлу)"));
+    fields_.year->setAccessibleName(QStringLiteral("Year of the current turn (Год текущего хода)"));
+    fields_.path->setAccessibleName(QStringLiteral("Path of the loaded file (Путь к файлу)"));
 }
 
-void MainWindow::refreshRegional() {
-    regional_ = Regional::fromLocale(locale());
-}
-
-QLineEdit* MainWindow::edit(EditField field) const {
-    return edits_.at(static_cast<std::size_t>(field));
-}
-
-QString MainWindow::text(EditField field) const {
-    return edit(field)->text();
-}
-
-void MainWindow::setText(EditField field, const QString& text) {
-    QLineEdit* target = edit(field);
-    if (target->text() == text) return;
-    changeNested([&] { target->setText(text); });
-}
-
-bool MainWindow::isChecked() const {
-    return ui_->CheckBox1->isChecked();
-}
-
-void MainWindow::setChecked(bool checked) {
-    if (ui_->CheckBox1->isChecked() == checked) return;
-    changeNested([&] { ui_->CheckBox1->setChecked(checked); });
-}
-
-void MainWindow::setLight(LightColor color) {
-    QFrame* light = ui_->Panel1;
-    if (color == LightColor::ButtonFace) {
-        light->setPalette(QPalette());
-    } else {
-        // A fixed colour brings its own text colour, as the banner does.
-        QPalette palette = light->palette();
-        palette.setColor(QPalette::Button, lightColor(color));
-        palette.setColor(QPalette::WindowText, readableTextOn(lightColor(color)));
-        light->setPalette(palette);
-    }
-    describeLight(color);
-}
-
-void MainWindow::describeLight(LightColor color) {
-    // The colour in words, for those who cannot tell red from green and for screen
-    // readers, which hear the light's name.
-    QString colorName = QStringLiteral("not lit"), words;
-    switch (color) {
-        case LightColor::Green:
-            colorName = QStringLiteral("green");
-            words = QStringLiteral("Reloads within the allowance");
-            break;
-        case LightColor::Yellow:
-            colorName = QStringLiteral("yellow");
-            words = QStringLiteral("Close to the allowance");
-            break;
-        case LightColor::Red:
-            colorName = QStringLiteral("red");
-            words = isChecked() ? QStringLiteral("Edited with C3MT")
-                                : QStringLiteral("Over the allowance");
-            break;
-        case LightColor::ButtonFace:
-            break;
-    }
-    QFrame* light = ui_->Panel1;
-    light->setToolTip(words);
-    light->setAccessibleDescription(words);
-    QString name = QStringLiteral("Reload light: ") + colorName;
-    if (!words.isEmpty()) name += QStringLiteral(" — ") + words.front().toLower() + words.mid(1);
-    light->setAccessibleName(name);
+std::string MainWindow::decimalSeparator() const {
+    // The whole separator, which is more than one byte of UTF-8 in some locales.
+    const QString separator = locale().decimalPoint();
+    return separator.isEmpty() ? std::string(".") : separator.toStdString();
 }
 
 template <typename Work>
 void MainWindow::runHandler(Work&& work) {
-    if (nestedFailure_) {
-        try {
-            work();
-        } catch (...) {
-            if (!*nestedFailure_) *nestedFailure_ = std::current_exception();
-        }
-        return;
-    }
     try {
         work();
     } catch (const AppError& error) {
         showError(error.message());
+    } catch (const core::CoreError& error) {
+        showError(fromUtf8(error.message()));
     } catch (const std::exception& error) {
         showError(QString::fromLocal8Bit(error.what()));
     }
-}
-
-template <typename Change>
-void MainWindow::changeNested(Change&& change) {
-    std::exception_ptr failure;
-    std::exception_ptr* const outer = std::exchange(nestedFailure_, &failure);
-    change();
-    nestedFailure_ = outer;
-    if (failure) std::rethrow_exception(failure);
 }
 
 void MainWindow::showError(const QString& message) {
@@ -283,7 +215,52 @@ void MainWindow::showError(const QString& message) {
 }
 
 void MainWindow::Edit6Exit() {
-    runHandler([this] { analysis_.Edit6Exit(); });
+    runHandler([this] { evaluateReloads(); });
+}
+
+void MainWindow::evaluateReloads() {
+    // The first parameter text rejected, or an overflow, ends the run here: the allowance
+    // and the light keep what they showed.
+    const bool edited = fields_.edited->isChecked();
+    const core::ReloadParameters parameters = core::parseReloadParameters(
+        fields_.days->text().toStdString(), fields_.sessions->text().toStdString(),
+        fields_.minMinutes->text().toStdString(), decimalSeparator());
+    const core::ReloadVerdict verdict =
+        core::judgeReloads(parameters, playSeconds_, reloads_, edited);
+    showText(fields_.allowance, core::IntToStr(verdict.allowance));
+    showLight(verdict.light, edited);
+}
+
+void MainWindow::setEditedMark(bool edited) {
+    if (fields_.edited->isChecked() == edited) return;
+    {
+        const QSignalBlocker programChange(fields_.edited);
+        fields_.edited->setChecked(edited);
+    }
+    evaluateReloads();
+}
+
+void MainWindow::showLight(core::Light light, bool edited) {
+    QFrame* panel = fields_.light;
+    if (light == core::Light::None) {
+        panel->setPalette(QPalette());
+    } else {
+        // A fixed colour brings its own text colour, as the banner does.
+        QPalette palette = panel->palette();
+        palette.setColor(QPalette::Button, lightColor(light));
+        palette.setColor(QPalette::WindowText, readableTextOn(lightColor(light)));
+        panel->setPalette(palette);
+    }
+    // The colour in words, for those who cannot tell red from green and for screen
+    // readers, which hear the light's name.
+    const QString words = fromUtf8(core::lightMeaning(light, edited));
+    panel->setToolTip(words);
+    panel->setAccessibleDescription(words);
+    QString name =
+        QStringLiteral("Reload light: ") +
+        (light == core::Light::None ? QStringLiteral("not lit") : fromUtf8(core::lightName(light)));
+    if (!words.isEmpty()) name += QStringLiteral(" — ") + words.front().toLower() + words.mid(1);
+    panel->setAccessibleName(name);
 }
 
 void MainWindow::Button1Click() {
@@ -301,19 +278,47 @@ void MainWindow::openFromCommandLine(const QString& argument) {
 }
 
 void MainWindow::loadFile(const QString& path) {
-    loadAndAnalyse(nativePath(path), image_, stats_, *this, analysis_, [&] {
-        // A long path shows its end, the file's name; the date shows its start, the day,
-        // and the time as far as it fits.
-        ui_->Edit11->setText(path);
-        ui_->Edit11->end(false);
-        ui_->Edit12->setText(fileDateText(image_.fileTime(), regional_.locale));
-        ui_->Edit12->home(false);
-    });
+    readSaveFile(image_, nativePath(path));
+    playSeconds_ = 0;
+    // Clearing a ticked mark judges the previous reloads without playing time; an error
+    // there ends the load before the image changes.
+    setEditedMark(false);
+    image_.commitLoad();
+    // A long path shows its end, the file's name; the date shows its start, the day, and
+    // the time as far as it fits.
+    fields_.path->setText(path);
+    fields_.path->end(false);
+    fields_.fileDate->setText(fileDateText(image_.fileTime(), locale()));
+    fields_.fileDate->home(false);
+    showSave();
+}
+
+void MainWindow::showSave() {
+    const core::SaveFacts facts = core::analyseSave(image_.dataBuf(), image_.dataSize());
+    if (facts.gameRecord) {
+        showText(fields_.turn, core::IntToStr(facts.turnAsRead));
+        playSeconds_ = facts.playSeconds;
+        showText(fields_.playTime, core::timeText(facts.playSeconds));
+        showText(fields_.year, core::IntToStr(facts.year));
+        // Ticking the mark judges the new playing time with the previous reloads; an
+        // error there ends the load with the reloads, session time and percentage of the
+        // previous save on show.
+        if (facts.edited) setEditedMark(true);
+    } else {
+        // No GAME record: the previous save's turn, time and year must not stay on show.
+        for (QLineEdit* field : {fields_.turn, fields_.playTime, fields_.year})
+            field->clear();
+    }
+    reloads_ = facts.reloads;
+    showText(fields_.reloads, core::IntToStr(facts.reloads));
+    showText(fields_.sessionTime, core::timeText(facts.sessionSeconds));
+    showText(fields_.reloadPercent, core::FloatToStr(facts.reloadPercent, decimalSeparator()));
+    evaluateReloads();
 }
 
 void MainWindow::Button2Click() {
     const QString suffix = QString::fromLatin1(kDefaultSaveSuffix);
-    const std::optional<QString> path = dialogs_.saveFileName(this, ui_->Edit11->text(), suffix);
+    const std::optional<QString> path = dialogs_.saveFileName(this, fields_.path->text(), suffix);
     if (!path) return;
     runHandler([&] {
         const QByteArray target = nativePath(withDefaultSuffix(*path, suffix));
@@ -329,7 +334,6 @@ void MainWindow::Button2Click() {
 }
 
 void MainWindow::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LocaleChange) refreshRegional();
     // A new desktop theme: the blue of the parameters is chosen again for its background.
     if (event->type() == QEvent::PaletteChange) colorParameters();
     QWidget::changeEvent(event);

@@ -1,19 +1,13 @@
 #pragma once
 
 #include <QWidget>
-#include <array>
-#include <exception>
+#include <cstdint>
 #include <memory>
+#include <string>
 
-#include "FormView.h"
-#include "Regional.h"
-#include "SaveAnalysis.h"
+#include "FormFields.h"
 #include "SaveImage.h"
-#include "SaveStats.h"
-
-class QCheckBox;
-class QFrame;
-class QLineEdit;
+#include "core/ReloadControl.h"
 
 namespace Ui {
 class Form1;
@@ -24,36 +18,25 @@ namespace vexmoor {
 class ErrorReporter;
 class FileDialogs;
 
-// The main window `Form1`: the loaded save, its statistics and the reload control, shown
-// and driven through the controls of Form1.ui. The window is also the FormView through
-// which the analysis reads the parameters and writes its results.
-class MainWindow : public QWidget, public FormView {
+// The main window `Form1`: loads a save, shows its statistics from the core's analysis
+// and judges its reloads with the core's reload control, on the controls of Form1.ui.
+//
+// Every handler runs to its end or to the first error, which ends it where it occurs and
+// is shown in the error box; what was written before stays. Where the program itself sets
+// the edited mark (cleared at a load, ticked for a marked save) the box's signal is held
+// back and the evaluation a click would cause runs right there, so its error ends the load.
+class MainWindow : public QWidget {
     Q_OBJECT
 
   public:
     MainWindow(FileDialogs& dialogs, ErrorReporter& errors, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // FormView.
-    QString text(EditField field) const override;
-    void setText(EditField field, const QString& text) override;
-    bool isChecked() const override;
-    void setChecked(bool checked) override;
-    void setLight(LightColor color) override;
-
     // The load sequence after the open dialog has confirmed path: the dialog proposes path
     // next time. Used by "Load File", by a file named on the command line and by a drop.
     void openFile(const QString& path);
     // A file named when the program starts, perhaps relative: loaded as openFile does.
     void openFromCommandLine(const QString& argument);
-
-    // Event handlers.
-    void Button1Click();
-    void Button2Click();
-    void Edit6Exit();
-
-    const SaveImage& image() const { return image_; }
-    const Regional& regional() const { return regional_; }
 
   protected:
     void changeEvent(QEvent* event) override;
@@ -62,36 +45,46 @@ class MainWindow : public QWidget, public FormView {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    // Runs one handler's work; an error ends it and is shown in the error box, or, while
-    // the program itself changes a control (setText, setChecked), is handed back to that
-    // caller so that it ends the outer handler instead.
+    // Event handlers: "Load File", "Save File", and a parameter edited or left or the
+    // edited mark toggled by the user.
+    void Button1Click();
+    void Button2Click();
+    void Edit6Exit();
+
+    // Runs one handler's work and shows its error, if any, in the error box.
     template <typename Work>
     void runHandler(Work&& work);
-    // Changes a control from the program; the handler this raises runs nested, and its
-    // error is thrown again here.
-    template <typename Change>
-    void changeNested(Change&& change);
-    void loadFile(const QString& path);
     void showError(const QString& message);
-    void refreshRegional();
+
+    // The load: read the file (nothing changes if that fails), forget the playing time,
+    // clear the mark, make the file the image, show its path and date, show the save.
+    void loadFile(const QString& path);
+    // The statistics of the image, written in the order the evaluation at the tick of the
+    // mark depends on, then the reloads judged.
+    void showSave();
+    // Judges the reloads with the parameters on show, then writes the allowance and the light.
+    void evaluateReloads();
+    // The program sets the edited mark: a change of state is judged at once, as a click is.
+    void setEditedMark(bool edited);
+    void showLight(core::Light light, bool edited);
+
+    std::string decimalSeparator() const;
     void applyLook();
     void colorParameters();
     void nameFields();
-    void describeLight(LightColor color);
-    QLineEdit* edit(EditField field) const;
 
     std::unique_ptr<Ui::Form1> ui_;
-    std::array<QLineEdit*, 10> edits_{};
+    FormFields fields_{};
     FileDialogs& dialogs_;
     ErrorReporter& errors_;
     SaveImage image_;
-    SaveStats stats_;
-    Regional regional_;
-    SaveAnalysis analysis_;
+    // What the reload control judges besides the parameters and the mark. A load forgets
+    // the playing time before it clears the mark, and the reloads only when the analysis
+    // replaces them: an evaluation at the clear or at the tick judges the previous reloads.
+    std::int32_t playSeconds_ = 0;
+    std::int32_t reloads_ = 0;
     // OpenDialog1's file name: the path last confirmed for loading.
     QString openFileName_;
-    // Set while the program changes a control itself: where a nested handler's error goes.
-    std::exception_ptr* nestedFailure_ = nullptr;
 };
 
 }  // namespace vexmoor

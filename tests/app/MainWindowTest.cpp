@@ -24,7 +24,6 @@
 #include <memory>
 #include <optional>
 
-#include "AppError.h"
 #include "WindowFixture.h"
 
 namespace vexmoor {
@@ -206,17 +205,6 @@ TEST_F(WindowTest, LightAndAllowanceFollowEachKeystroke) {
     EXPECT_EQ(errors.shown.size(), 1);
 }
 
-TEST_F(WindowTest, ProgramChangesRunTheHandlerNestedAndHandBackItsError) {
-    retype("Edit7", "x");
-    errors.shown.clear();
-    window->setText(EditField::Edit6, "30");  // the same text: no event
-    EXPECT_THROW(window->setText(EditField::Edit6, "31"), AppError);
-    EXPECT_THROW(window->setChecked(true), AppError);
-    EXPECT_TRUE(box()->isChecked());
-    EXPECT_NO_THROW(window->setChecked(true));  // the same state: no event
-    EXPECT_TRUE(errors.shown.isEmpty());        // the caller decides what to show
-}
-
 TEST_F(WindowTest, LoadShowsTheSaveThroughTheOpenDialog) {
     struct Case {
         const char* name;
@@ -256,7 +244,7 @@ TEST_F(WindowTest, LoadShowsTheSaveThroughTheOpenDialog) {
         EXPECT_EQ(text("Edit12"), "14.03.2004 21:05:32");
         EXPECT_EQ(lightColor(), c.light);
         EXPECT_EQ(box()->isChecked(), c.ticked);
-        EXPECT_EQ(window->image().dataSize(), c.save.bytes().size());
+        EXPECT_EQ(storedImage(), c.save.bytes());
     }
     load(std::nullopt);
     EXPECT_EQ(dialogs.openProposals.last(), folder.filePath("late.SAV"));
@@ -287,12 +275,11 @@ TEST_F(WindowTest, LoadStartedWithTheBoxTicked) {
     box()->click();
     retype("Edit6", "abc");
     errors.shown.clear();
-    const int sizeBefore = window->image().dataSize();
     load(writeSave("third.SAV", redSave().pad(300)));
     EXPECT_EQ(errors.shown, QStringList{"'abc' is not a valid integer value."});
     EXPECT_EQ(text("Edit11"), folder.filePath("second.SAV"));
     EXPECT_EQ(text("Edit3"), "2");
-    EXPECT_EQ(window->image().dataSize(), sizeBefore);
+    EXPECT_EQ(storedImage(), yellowSave().bytes());
 }
 
 TEST_F(WindowTest, StoreProposesEdit11AndAppendsTheSuffix) {
@@ -453,12 +440,19 @@ TEST_F(WindowTest, LightWordsFollowItsColour) {
 
 TEST_F(WindowTest, RegionalSettingsAreReadAgainWhenTheyChange) {
     window->setLocale(QLocale("en_US"));  // sends the locale-change event
-    EXPECT_EQ(window->regional().decimalSeparator, u'.');
     // Edit7 still holds the comma text of the start: now it is no number.
-    load(writeSave("game.SAV", yellowSave()));
+    const SaveBuilder save = SaveBuilder().pad(8).game(80, 3'725'000).rpls("TTTE");
+    load(writeSave("game.SAV", save));
     EXPECT_EQ(errors.shown, QStringList{"'1,5' is not a valid floating point value."});
     EXPECT_EQ(text("Edit12"), "3/14/2004 9:05:32 PM");
-    EXPECT_EQ(text("Edit3"), "2");  // the analysis wrote its fields before the control failed
+    // The analysis wrote its fields before the control failed, with the new separator.
+    EXPECT_EQ(text("Edit3"), "2");
+    EXPECT_EQ(text("Edit9"), "2.5");
+    EXPECT_EQ(text("Edit10"), "");
+    edit("Edit7")->setText("1.5");
+    EXPECT_EQ(errors.shown.size(), 1);
+    EXPECT_EQ(text("Edit10"), "2");
+    EXPECT_EQ(lightColor(), kYellow);
 }
 
 // `vexmoor --help` and `--version` answer without any display.

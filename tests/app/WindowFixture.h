@@ -106,6 +106,17 @@ class WindowTest : public ::testing::Test {
         child<QPushButton>("Button1")->click();
     }
 
+    // The image as "Save File" writes it out.
+    QByteArray storedImage() {
+        const QString path = folder.filePath(QStringLiteral("stored%1.SAV").arg(++stores));
+        dialogs.saveAnswer = path;
+        child<QPushButton>("Button2")->click();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error("nothing stored at " + path.toStdString());
+        return file.readAll();
+    }
+
     // Everything the window shows.
     QStringList snapshot() const {
         QStringList state;
@@ -127,6 +138,7 @@ class WindowTest : public ::testing::Test {
 
     QLocale previousLocale;
     QTemporaryDir folder;
+    int stores = 0;
     AnsweredDialogs dialogs;
     RecordedErrors errors;
     std::unique_ptr<MainWindow> window;
