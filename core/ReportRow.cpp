@@ -143,7 +143,12 @@ constexpr bool inTable(const Field& field) {
     return !field.header.empty();
 }
 
-constexpr std::size_t kColumnCount = std::size_t(std::ranges::count_if(kFields, inTable));
+constexpr std::size_t kColumnCount = [] {
+    std::size_t count = 0;
+    for (const Field& field : kFields)
+        count += inTable(field) ? 1 : 0;
+    return count;
+}();
 
 constexpr std::array<ReportColumn, kColumnCount> kColumns = [] {
     std::array<ReportColumn, kColumnCount> columns{};
