@@ -2,17 +2,23 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "core/Utf8Text.h"
 
 namespace vexmoor::web {
 
-// Builds one flat JSON object, the form in which the engine answers the page.
+// Builds one JSON object, the form in which the engine answers the page: texts, flags,
+// numbers and lists of them. Texts are escaped as the report's JSON escapes them
+// (core::jsonString).
 class JsonText {
   public:
     JsonText& add(std::string_view key, std::string_view text) {
         name(key);
-        quoted(text);
+        out_ += core::jsonString(text);
         return *this;
     }
     JsonText& add(std::string_view key, const char* text) {
@@ -31,13 +37,23 @@ class JsonText {
     JsonText& add(std::string_view key, std::int32_t value) {
         return add(key, std::int64_t(value));
     }
-    // Seventeen significant digits: the page reads back exactly this double.
     JsonText& add(std::string_view key, double value) {
         name(key);
-        char digits[32];
-        std::snprintf(digits, sizeof digits, "%.17g", value);
-        out_ += digits;
+        number(value);
         return *this;
+    }
+    JsonText& add(std::string_view key, const std::vector<std::string>& texts) {
+        return list(key, texts,
+                    [this](const std::string& text) { out_ += core::jsonString(text); });
+    }
+    // A missing number is null.
+    JsonText& add(std::string_view key, const std::vector<std::optional<double>>& values) {
+        return list(key, values, [this](const std::optional<double>& value) {
+            if (value)
+                number(*value);
+            else
+                out_ += "null";
+        });
     }
 
     std::string finish() { return out_ + '}'; }
@@ -45,27 +61,25 @@ class JsonText {
   private:
     void name(std::string_view key) {
         out_ += out_.size() == 1 ? "" : ",";
-        quoted(key);
+        out_ += core::jsonString(key);
         out_ += ':';
     }
-    // Texts are UTF-8 and pass through as they are; quotes, backslashes and control
-    // characters are escaped.
-    void quoted(std::string_view text) {
-        out_ += '"';
-        for (const char c : text) {
-            const auto byte = static_cast<unsigned char>(c);
-            if (c == '"' || c == '\\') {
-                out_ += '\\';
-                out_ += c;
-            } else if (byte < 0x20) {
-                char escape[8];
-                std::snprintf(escape, sizeof escape, "\\u%04x", unsigned(byte));
-                out_ += escape;
-            } else {
-                out_ += c;
-            }
+    // Seventeen significant digits: the page reads back exactly this double.
+    void number(double value) {
+        char digits[32];
+        std::snprintf(digits, sizeof digits, "%.17g", value);
+        out_ += digits;
+    }
+    template <typename Item, typename Write>
+    JsonText& list(std::string_view key, const std::vector<Item>& items, Write write) {
+        name(key);
+        out_ += '[';
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (i > 0) out_ += ',';
+            write(items[i]);
         }
-        out_ += '"';
+        out_ += ']';
+        return *this;
     }
 
     std::string out_ = "{";

@@ -5,16 +5,19 @@
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "core/CoreError.h"
 #include "core/Explode.h"
 #include "core/NumberText.h"
 #include "core/ReloadControl.h"
+#include "core/ReportRow.h"
 #include "core/SaveFacts.h"
+#include "core/SaveImage.h"
 #include "web/engine/JsonText.h"
-#include "web/engine/WebImage.h"
 
 namespace {
 
@@ -22,7 +25,9 @@ using namespace vexmoor;
 using web::JsonText;
 
 struct Engine {
-    web::WebImage image;
+    // Made at the first load, so that the page's own copy, which only judges, costs no
+    // memory for buffers.
+    std::unique_ptr<core::SaveImage> image;
     std::string reply;
 };
 
@@ -42,13 +47,20 @@ const char* answerOrError(Engine* engine, Work work) {
     }
 }
 
+// JavaScript file sizes are whole numbers below 2^53; anything larger is too large anyway.
+std::int64_t fileLength(double length) {
+    constexpr double kLargest = 9007199254740992.0;  // 2^53
+    return length >= 0 && length < kLargest ? std::int64_t(length) : std::int64_t(kLargest);
+}
+
 // The facts of the image and the texts the window shows for them. The turn, its year
 // and the playing time come from the GAME record and stay empty without one.
 std::string describe(const core::SaveFacts& facts, const char* decimalSeparator) {
     const bool game = facts.gameRecord;
     return JsonText()
         .add("gameRecord", game)
-        .add("turn", facts.turnAsRead)
+        .add("turnAsRead", facts.turnAsRead)
+        .add("turn", facts.turn)
         .add("year", facts.year)
         .add("playSeconds", facts.playSeconds)
         .add("reloads", facts.reloads)
@@ -62,6 +74,20 @@ std::string describe(const core::SaveFacts& facts, const char* decimalSeparator)
         .add("sessionText", core::timeText(facts.sessionSeconds))
         .add("percentText", core::FloatToStr(facts.reloadPercent, decimalSeparator))
         .finish();
+}
+
+// A row of the table and the CSV, with the separator of the table's percentage.
+std::string describe(const core::ReportRow& row, const char* decimalSeparator) {
+    JsonText json;
+    json.add("csv", core::csvLine(row))
+        .add("cells", core::tableCells(row, decimalSeparator))
+        .add("sort", core::sortValues(row))
+        .add("judged", row.judged());
+    if (row.verdict) {
+        json.add("light", core::lightName(row.verdict->light))
+            .add("meaning", core::lightMeaning(row.verdict->light, row.facts.edited));
+    }
+    return json.finish();
 }
 
 }  // namespace
@@ -88,7 +114,10 @@ EMSCRIPTEN_KEEPALIVE std::uint8_t* vx_prepare(Engine* engine, const char* name, 
                                               int first, int second) {
     std::uint8_t* place = nullptr;
     answerOrError(engine, [&] {
-        place = engine->image.prepare(name, length, web::isCompressedHeader(first, second));
+        if (!engine->image) engine->image = std::make_unique<core::SaveImage>();
+        const bool compressed = first >= 0 && second >= 0 &&
+                                core::isCompressedHeader(std::uint8_t(first), std::uint8_t(second));
+        place = engine->image->beginRead(name, fileLength(length), compressed);
         return std::string("{}");
     });
     return place;
@@ -98,18 +127,20 @@ EMSCRIPTEN_KEEPALIVE std::uint8_t* vx_prepare(Engine* engine, const char* name, 
 // their texts with decimalSeparator.
 EMSCRIPTEN_KEEPALIVE const char* vx_load(Engine* engine, const char* decimalSeparator) {
     return answerOrError(engine, [&] {
-        engine->image.load();
-        return describe(core::analyseSave(engine->image.data(), engine->image.size()),
-                        decimalSeparator);
+        if (!engine->image) throw core::CoreError("No file was prepared");
+        core::SaveImage& image = *engine->image;
+        image.endRead(0);
+        image.commitLoad();
+        return describe(core::analyseSave(image.data(), image.size()), decimalSeparator);
     });
 }
 
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* vx_image(Engine* engine) {
-    return engine->image.data();
+    return engine->image ? engine->image->data() : nullptr;
 }
 
 EMSCRIPTEN_KEEPALIVE std::int32_t vx_image_size(Engine* engine) {
-    return engine->image.size();
+    return engine->image ? engine->image->size() : 0;
 }
 
 // The reload control for three parameter texts: the allowance, the light and its meaning
@@ -132,17 +163,66 @@ EMSCRIPTEN_KEEPALIVE const char* vx_judge(Engine* engine, const char* days, cons
     });
 }
 
-// Whether vexmoor report would take the three texts: each converts and days x sessions
-// stays in range.
+// Whether vexmoor report would take the three texts (core::parseReportParameters).
 EMSCRIPTEN_KEEPALIVE const char* vx_check_parameters(Engine* engine, const char* days,
                                                      const char* sessions, const char* minMinutes,
                                                      const char* decimalSeparator) {
     return answerOrError(engine, [&] {
-        const core::ReloadParameters parameters =
-            core::parseReloadParameters(days, sessions, minMinutes, decimalSeparator);
-        core::checkedMultiply(parameters.days, parameters.sessionsPerDay);
+        core::parseReportParameters(days, sessions, minMinutes, decimalSeparator);
         return std::string("{}");
     });
+}
+
+// The columns of the table of saves (keys, headers, alignment, how each sorts) and the
+// CSV's header line.
+EMSCRIPTEN_KEEPALIVE const char* vx_report_columns(Engine* engine) {
+    std::vector<std::string> keys, headers, align, sort;
+    for (const core::ReportColumn& column : core::reportColumns()) {
+        keys.emplace_back(column.key);
+        headers.emplace_back(column.header);
+        align.emplace_back(column.align == core::ReportColumn::Align::Left ? "left" : "right");
+        sort.emplace_back(column.sort == core::ReportColumn::Sort::ByText ? "text" : "value");
+    }
+    return answer(engine, JsonText()
+                              .add("keys", keys)
+                              .add("headers", headers)
+                              .add("align", align)
+                              .add("sort", sort)
+                              .add("csvHeader", core::csvHeader())
+                              .finish());
+}
+
+// The row of a loaded save, judged with the parameter texts (which vx_check_parameters
+// took): its CSV line, table cells and sort values, and the light with its meaning. The
+// facts are those vx_load gave.
+EMSCRIPTEN_KEEPALIVE const char* vx_report_row(
+    Engine* engine, const char* file, const char* fileTime, int gameRecord, std::int32_t turnAsRead,
+    std::int32_t turn, std::int32_t year, std::int32_t playSeconds, std::int32_t reloads,
+    std::int32_t sessionSeconds, double reloadPercent, int edited, const char* days,
+    const char* sessions, const char* minMinutes, const char* decimalSeparator) {
+    return answerOrError(engine, [&] {
+        core::SaveFacts facts;
+        facts.gameRecord = gameRecord != 0;
+        facts.turnAsRead = turnAsRead;
+        facts.turn = turn;
+        facts.year = year;
+        facts.playSeconds = playSeconds;
+        facts.reloads = reloads;
+        facts.sessionSeconds = sessionSeconds;
+        // Back from the double the page holds: the percentage has one decimal, which both
+        // forms keep (CSV writes the double; the table 15 significant digits).
+        facts.reloadPercent = reloadPercent;
+        facts.edited = edited != 0;
+        const core::ReloadParameters parameters =
+            core::parseReloadParameters(days, sessions, minMinutes, decimalSeparator);
+        return describe(core::judgedRow(file, fileTime, facts, parameters), decimalSeparator);
+    });
+}
+
+// The row of a save that could not be loaded.
+EMSCRIPTEN_KEEPALIVE const char* vx_report_unloaded(Engine* engine, const char* file,
+                                                    const char* error) {
+    return answer(engine, describe(core::unloadedRow(file, error), "."));
 }
 
 // The decoder alone, for the benchmark.

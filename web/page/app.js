@@ -3,7 +3,7 @@
 // table below, as `vexmoor report` lists them. Files are read by the worker; the reload
 // control runs here, at every keystroke, on the page's own copy of the engine.
 
-/* global openVexmoorEngine, vexmoorCsv */
+/* global openVexmoorEngine */
 
 (async function main() {
   const $ = (id) => document.getElementById(id);
@@ -17,13 +17,15 @@
 
   const state = {
     save: null,        // {name, facts, image, lastModified}
-    rows: [],          // the batch in the order given: {file, fileTime, facts | loadError, verdict | controlError}
+    rows: [],          // the batch in the order given: {file, fileTime, facts | loadError, report}
+    judgedWith: null,  // the last parameters the report took
     batchDone: false,
     sort: { column: null, ascending: true },
   };
 
   const engine = await openVexmoorEngine();
   const worker = startWorker();
+  const columns = engine.reportColumns();
 
   // --- the worker --------------------------------------------------------------------
 
@@ -112,6 +114,7 @@
     field.addEventListener("blur", onParameterChange);
   }
   $("edited").addEventListener("change", () => judgeSave(null));
+  state.judgedWith = parameters();
   const placeholder = $("fileName").textContent;
 
   // --- one save ---------------------------------------------------------------------------
@@ -169,29 +172,33 @@
   // --- many saves ---------------------------------------------------------------------------
 
   // Judges every loaded row with the parameters on show. While they are rejected the rows
-  // keep their last verdicts (the error stands above); a row whose own numbers the reload
-  // control cannot judge keeps its statistics and gets the error instead of a verdict, as
+  // keep their last verdicts (the error stands above), and rows that come meanwhile are
+  // judged with the parameters taken last; a row whose own numbers the reload control
+  // cannot judge keeps its statistics and gets the error instead of a verdict, as
   // `vexmoor report` gives it.
   function judgeRows() {
-    if (engine.checkParameters(parameters()).error) {
+    const taken = parameters();
+    if (engine.checkParameters(taken).error) {
       $("downloadCsv").disabled = true;
       return;
     }
+    state.judgedWith = taken;
     for (const row of state.rows) judgeRow(row);
     $("downloadCsv").disabled = !state.batchDone || state.rows.length === 0;
   }
 
+  // The row's forms come from the engine, as `vexmoor report` writes them.
   function judgeRow(row) {
     if (!row || row.loadError) return;
-    const verdict = engine.judge(parameters(), row.facts.playSeconds, row.facts.reloads,
-      row.facts.edited);
-    row.verdict = verdict.error ? null : verdict;
-    row.controlError = verdict.error || null;
+    row.report = engine.reportRow(row, state.judgedWith);
   }
 
   function rowOf(answer) {
     const { file, fileTime, error, ...facts } = answer;
-    return error ? { file, fileTime, loadError: error } : { file, fileTime, facts };
+    if (error) return { file, fileTime, loadError: error, report: engine.unloadedRow(file, error) };
+    const row = { file, fileTime, facts };
+    judgeRow(row);
+    return row;
   }
 
   // A new batch replaces the table; what the worker still sends of an earlier one is
@@ -209,10 +216,7 @@
     await ask({ kind: "batch", entries }, {
       row(message) {
         if (serial !== batchSerial) return;
-        const row = rowOf(message.row);
-        state.rows[message.index] = row;
-        // The error of rejected parameters stands above; the row waits for good ones.
-        if (!engine.checkParameters(parameters()).error) judgeRow(row);
+        state.rows[message.index] = rowOf(message.row);
         scheduleRender();
       },
       progress(message) {
@@ -233,27 +237,16 @@
       : `${done} of ${total}`;
   }
 
-  const lightOrder = { green: 0, yellow: 1, red: 2 };
-  const sortKeys = {
-    file: (r) => r.file,
-    turn: (r) => (r.facts.gameRecord ? r.facts.turn : -Infinity),
-    year: (r) => (r.facts.gameRecord ? r.facts.year : -Infinity),
-    playSeconds: (r) => (r.facts.gameRecord ? r.facts.playSeconds : -Infinity),
-    reloads: (r) => r.facts.reloads,
-    sessionSeconds: (r) => r.facts.sessionSeconds,
-    reloadPercent: (r) => r.facts.reloadPercent,
-    edited: (r) => (r.facts.edited ? 1 : 0),
-    maxReloads: (r) => (r.verdict ? r.verdict.maxReloads : -Infinity),
-    light: (r) => (r.verdict ? lightOrder[r.verdict.light] : -Infinity),
-  };
-
-  // The rows on show: in the order given, or sorted by a column; unread saves last.
+  // The rows on show: in the order given, or sorted by a column (by its text, or by the
+  // values the engine gives, a row without one first); unread saves last.
   function sortedRows() {
     const rows = state.rows.filter(Boolean);
     const { column, ascending } = state.sort;
     if (!column) return rows;
     const failed = (r) => Boolean(r.loadError);
-    const key = sortKeys[column];
+    const index = columns.keys.indexOf(column);
+    const byText = columns.sort[index] === "text";
+    const key = (r) => (byText ? r.report.cells[index] : r.report.sort[index] ?? -Infinity);
     const ordered = rows.filter((r) => !failed(r)).sort((a, b) => {
       const x = key(a);
       const y = key(b);
@@ -281,30 +274,45 @@
     });
   }
 
+  // The header row, one column for each of the engine's.
+  function renderHeader() {
+    const headers = columns.keys.map((key, i) => {
+      const th = document.createElement("th");
+      th.scope = "col";
+      th.dataset.column = key;
+      th.textContent = columns.headers[i];
+      if (columns.align[i] === "left") th.className = "text";
+      return th;
+    });
+    $("table").tHead.rows[0].replaceChildren(...headers);
+  }
+
   function renderTable() {
     const body = $("table").tBodies[0];
     const lines = sortedRows().map((row) => {
       const tr = document.createElement("tr");
-      tr.append(cell(row.file, "text"));
+      const { cells, judged, light, meaning } = row.report;
+      tr.append(cell(cells[0], "text"));
       if (row.loadError) {
-        const td = cell(`error: ${row.loadError}`, "failed");
-        td.colSpan = 9;
+        const td = cell(cells[1], "failed");
+        td.colSpan = columns.keys.length - 1;
         tr.append(td);
         return tr;
       }
-      const f = row.facts;
-      tr.append(cell(f.turnText, "num"), cell(f.yearText, "num"), cell(f.playText.trim(), "num"),
-        cell(f.reloadsText, "num"), cell(f.sessionText.trim(), "num"), cell(f.percentText, "num"),
-        cell(f.edited ? "yes" : "no", "flag"), cell(row.verdict ? row.verdict.maxReloadsText : "", "num"));
-      const light = row.verdict ? cell(row.verdict.light, "text")
-        : cell(row.controlError ? `error: ${row.controlError}` : "", "failed");
-      if (row.verdict) {
-        const dot = document.createElement("span");
-        dot.className = `dot ${row.verdict.light}`;
-        light.prepend(dot);
-        light.title = row.verdict.meaning;
+      for (let i = 1; i < cells.length; ++i) {
+        const key = columns.keys[i];
+        // The light's cell has its colour and meaning, or the reload control's error.
+        const failed = key === "light" && !judged;
+        const td = cell(cells[i], failed ? "failed" : columns.align[i] === "left" ? "text" : "num");
+        td.dataset.column = key;
+        if (key === "light" && judged) {
+          const dot = document.createElement("span");
+          dot.className = `dot ${light}`;
+          td.prepend(dot);
+          td.title = meaning;
+        }
+        tr.append(td);
       }
-      tr.append(light);
       return tr;
     });
     body.replaceChildren(...lines);
@@ -317,6 +325,7 @@
     }
   }
 
+  renderHeader();
   for (const th of $("table").tHead.rows[0].cells) {
     th.tabIndex = 0;
     const sortBy = () => {
@@ -335,7 +344,7 @@
 
   // The CSV lists the saves in the order given, whatever the table's order.
   $("downloadCsv").addEventListener("click", () => {
-    const csv = vexmoorCsv(state.rows.filter(Boolean));
+    const csv = columns.csvHeader + state.rows.filter(Boolean).map((r) => r.report.csv).join("");
     download(new Blob([csv], { type: "text/csv" }), "vexmoor-report.csv");
   });
 

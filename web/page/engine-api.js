@@ -49,6 +49,29 @@ async function openVexmoorEngine(createModule) {
         [parameters.days, parameters.sessions, parameters.minMinutes, parameters.separator]);
     },
 
+    // The table of saves as `vexmoor report` has it: {keys, headers, align ("left" or
+    // "right"), sort ("text" or "value"), csvHeader}, one entry of each list per column.
+    reportColumns() {
+      return JSON.parse(module.UTF8ToString(module._vx_report_columns(handle)));
+    },
+
+    // The report's row of a loaded save ({file, fileTime, facts} with the facts load() gave),
+    // judged with parameters that checkParameters() took: {csv, cells, sort, judged, light,
+    // meaning}, the light and its meaning only when judged.
+    reportRow(row, parameters) {
+      const f = row.facts;
+      return call("vx_report_row", ["string", "string", "number", "number", "number", "number",
+        "number", "number", "number", "number", "number", "string", "string", "string", "string"],
+      [row.file, row.fileTime, f.gameRecord ? 1 : 0, f.turnAsRead, f.turn, f.year, f.playSeconds,
+        f.reloads, f.sessionSeconds, f.reloadPercent, f.edited ? 1 : 0, parameters.days,
+        parameters.sessions, parameters.minMinutes, parameters.separator]);
+    },
+
+    // The report's row of a save that could not be loaded: {csv, cells, sort, judged}.
+    unloadedRow(file, error) {
+      return call("vx_report_unloaded", ["string", "string"], [file, error]);
+    },
+
     // The decoder alone, on memory of the module (for the benchmark).
     module,
     decompress(inPlace, inSize, outPlace, outCap) {

@@ -23,7 +23,6 @@ const script = (id, name, text, type = "") =>
 const scripts = [
   script("engine-source", engineFile, readFileSync(engineFile, "utf8")),
   script("engine-api", "engine-api.js", read("engine-api.js")),
-  script("report-format", "report-format.js", read("report-format.js")),
   script("worker-source", "worker.js", read("worker.js"), "text/plain"),
   script("app", "app.js", read("app.js")),
 ].join("\n");
