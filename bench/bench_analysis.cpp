@@ -13,11 +13,9 @@
 #include <string>
 
 #include "FilePath.h"
-#include "HeadlessAnalysis.h"
-#include "LoadSequence.h"
-#include "Regional.h"
 #include "SaveFiles.h"
 #include "SaveImage.h"
+#include "core/SaveFacts.h"
 
 using namespace vexmoor;
 
@@ -25,12 +23,9 @@ namespace {
 
 const QString kTestData = QStringLiteral(VEXMOOR_TEST_DATA_DIR);
 
-// Everything one analysis needs.
-struct Session {
-    Regional regional = Regional::fromLocale(QLocale::c());
-    SaveImage image;
-    HeadlessAnalysis headless{image, regional, "30", "1.5", "30"};
-};
+core::SaveFacts analyse(const SaveImage& image) {
+    return core::analyseSave(image.dataBuf(), image.dataSize());
+}
 
 // Save-like bytes without a GAME tag and without the byte 0xFF (so that memchr for it
 // reads the whole image), with an RPLS section 2,000 bytes before the end.
@@ -53,35 +48,32 @@ QByteArray worstCaseImage() {
     return bytes;
 }
 
-Session& worstCase() {
-    static Session* session = [] {
-        auto* s = new Session;
+SaveImage& worstCase() {
+    static SaveImage* image = [] {
+        auto* s = new SaveImage;
         QTemporaryDir dir;
         QFile file(dir.filePath("worst.sav"));
         file.open(QIODevice::WriteOnly);
         file.write(worstCaseImage());
         file.close();
-        LoadSaveFile(s->image, nativePath(file.fileName()));
+        LoadSaveFile(*s, nativePath(file.fileName()));
         return s;
     }();
-    return *session;
+    return *image;
 }
 
-void SaveAnalyseWorstCase(benchmark::State& state) {
-    Session& s = worstCase();
-    for (auto _ : state) {
-        s.headless.analysis.SaveAnalyse();
-        benchmark::DoNotOptimize(s.headless.stats.reloads);
-    }
-    state.SetBytesProcessed(state.iterations() * s.image.dataSize());
+void AnalyseSaveWorstCase(benchmark::State& state) {
+    const SaveImage& image = worstCase();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(analyse(image));
+    state.SetBytesProcessed(state.iterations() * image.dataSize());
 }
 
 void MemchrPass(benchmark::State& state) {
-    Session& s = worstCase();
+    const SaveImage& image = worstCase();
     for (auto _ : state)
-        benchmark::DoNotOptimize(
-            std::memchr(s.image.dataBuf(), 0xFF, std::size_t(s.image.dataSize())));
-    state.SetBytesProcessed(state.iterations() * s.image.dataSize());
+        benchmark::DoNotOptimize(std::memchr(image.dataBuf(), 0xFF, std::size_t(image.dataSize())));
+    state.SetBytesProcessed(state.iterations() * image.dataSize());
 }
 
 // The plain scan: every position, every tag byte compared, once per search.
@@ -101,23 +93,24 @@ std::int32_t literalScan(const SaveImage& image, const char* tag, const std::int
 }
 
 void LiteralScanBaseline(benchmark::State& state) {
-    Session& s = worstCase();
+    const SaveImage& image = worstCase();
     const std::int32_t values[] = {848, 300, 798};
     for (auto _ : state) {
         for (const std::int32_t& v : values)
-            benchmark::DoNotOptimize(literalScan(s.image, "GAME", &v));
-        benchmark::DoNotOptimize(literalScan(s.image, "RPLS", nullptr));
+            benchmark::DoNotOptimize(literalScan(image, "GAME", &v));
+        benchmark::DoNotOptimize(literalScan(image, "RPLS", nullptr));
     }
-    state.SetBytesProcessed(state.iterations() * s.image.dataSize());
+    state.SetBytesProcessed(state.iterations() * image.dataSize());
 }
 
 void LoadAndAnalyse(benchmark::State& state, const QString& path) {
-    Session s;
-    HeadlessAnalysis& h = s.headless;
+    SaveImage image;
     const QByteArray file = nativePath(path);
-    for (auto _ : state)
-        loadAndAnalyse(file, s.image, h.stats, h.view, h.analysis);
-    state.SetBytesProcessed(state.iterations() * s.image.dataSize());
+    for (auto _ : state) {
+        LoadSaveFile(image, file);
+        benchmark::DoNotOptimize(analyse(image));
+    }
+    state.SetBytesProcessed(state.iterations() * image.dataSize());
 }
 
 // Keeps the median time of each benchmark to print the ratios after the run.
@@ -136,7 +129,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
     // The machine may be shared: medians of several repetitions make the ratio steadier.
-    benchmark::RegisterBenchmark("SaveAnalyse/worst-case-12MB", SaveAnalyseWorstCase)
+    benchmark::RegisterBenchmark("analyseSave/worst-case-12MB", AnalyseSaveWorstCase)
         ->Repetitions(9)
         ->ReportAggregatesOnly(true)
         ->Unit(benchmark::kMillisecond);
@@ -159,9 +152,9 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     const auto& t = reporter.times;
-    if (t.count("SaveAnalyse/worst-case-12MB") && t.count("memchr/12MB") &&
+    if (t.count("analyseSave/worst-case-12MB") && t.count("memchr/12MB") &&
         t.count("literal-scan/12MB")) {
-        const double analyse = t.at("SaveAnalyse/worst-case-12MB");
+        const double analyse = t.at("analyseSave/worst-case-12MB");
         std::printf(
             "\nAnalysis of a 12,000,001-byte image: %.2fx the time of one memchr pass "
             "(target: at most 2x); the byte-by-byte scan takes %.1fx as long as the analysis.\n",

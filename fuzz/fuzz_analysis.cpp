@@ -1,56 +1,56 @@
 // The whole analysis on arbitrary images: small ones, and full 12,000,001-byte ones whose
 // last bytes come from the input (so records sit at the very end of the buffer), each
-// loaded right after a longer image and in a session with another history. The results
-// must not depend on what earlier images left behind, and the one-pass search must agree
-// with a plain scan.
-#include <QByteArray>
+// loaded right after a longer image and in a session with another history. The report
+// row must not depend on what earlier images left behind, and the one-pass search must
+// agree with a plain scan.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
-#include "AppError.h"
-#include "HeadlessAnalysis.h"
-#include "LoadSequence.h"
-#include "Regional.h"
-#include "SaveImage.h"
-#include "TagSearch.h"
+#include "core/CoreError.h"
+#include "core/ReportRow.h"
+#include "core/SaveFacts.h"
+#include "core/SaveImage.h"
+#include "core/TagSearch.h"
 
 using namespace vexmoor;
 
 namespace {
 
 struct Session {
-    Regional regional = Regional::fromLocale(QLocale::c());
-    SaveImage image;
-    HeadlessAnalysis headless{image, regional, "30", "1.5", "30"};
+    core::SaveImage image;
+    const core::ReloadParameters parameters{};
 
-    QString outcome(const QByteArray& bytes) {
-        QString error;
+    // The row of the report in every form, or the error of the load.
+    std::string outcome(const std::vector<std::uint8_t>& bytes) {
         try {
-            image.readBytes(QStringLiteral("fuzzed"),
-                            reinterpret_cast<const std::uint8_t*>(bytes.constData()), bytes.size(),
-                            0);
-            analyseRead(image, headless.stats, headless.view, headless.analysis);
-        } catch (const AppError& e) {
-            error = e.message();
+            image.readBytes("fuzzed", bytes.data(), std::int64_t(bytes.size()), 0);
+        } catch (const core::CoreError& e) {
+            return e.message();
         }
-        QStringList parts{error};
-        const MemoryFormView& view = headless.view;
-        for (int f = 0; f <= int(EditField::Edit10); ++f)
-            parts << view.text(EditField(f));
-        parts << QString::number(view.isChecked()) << QString::number(int(view.light()));
-        return parts.join('|');
+        image.commitLoad();
+        const core::SaveFacts facts = core::analyseSave(image.data(), image.size());
+        const core::ReportRow row = core::judgedRow("fuzzed", "", facts, parameters);
+        std::string text = core::jsonLine(row) + core::csvLine(row);
+        for (const std::string& cell : core::tableCells(row, "."))
+            text += cell + '|';
+        return text;
     }
 };
 
-std::int32_t plainScan(const QByteArray& image, const char* tag, const std::int32_t* value) {
-    const QByteArray padded = image + QByteArray(16, '\0');
-    const std::int32_t n = std::int32_t(std::strlen(tag));
-    for (std::int32_t p = 0; p < image.size(); ++p) {
-        if (std::memcmp(padded.constData() + p, tag, n) != 0) continue;
+std::int32_t plainScan(const std::vector<std::uint8_t>& image, const char* tag,
+                       const std::int32_t* value) {
+    std::vector<std::uint8_t> padded = image;
+    padded.resize(image.size() + core::kImageGuardBytes, 0);
+    const std::size_t n = std::strlen(tag);
+    for (std::size_t p = 0; p < image.size(); ++p) {
+        if (std::memcmp(padded.data() + p, tag, n) != 0) continue;
         std::int32_t found = 0;
-        std::memcpy(&found, padded.constData() + p + n, 4);
-        if (value == nullptr || found == *value) return p;
+        std::memcpy(&found, padded.data() + p + n, 4);
+        if (value == nullptr || found == *value) return std::int32_t(p);
     }
     return 0;
 }
@@ -60,28 +60,37 @@ std::int32_t plainScan(const QByteArray& image, const char* tag, const std::int3
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static Session reused, other;  // two histories of earlier images
     if (size == 0) return 0;
-    QByteArray image(reinterpret_cast<const char*>(data) + 1, qsizetype(size - 1));
-    const bool atTheEnd = data[0] == 0xFF && image.size() < kDataBufSize;
-    if (atTheEnd) image = QByteArray(kDataBufSize - image.size(), 'x') + image;
+    std::vector<std::uint8_t> image(data + 1, data + size);
+    const bool atTheEnd = data[0] == 0xFF && image.size() < std::size_t(core::kImageCapacity);
+    if (atTheEnd) image.insert(image.begin(), core::kImageCapacity - image.size(), 'x');
 
-    const QString outcome = other.outcome(image);
+    const std::string outcome = other.outcome(image);
     if (!atTheEnd) {  // a longer image full of records first, then this one
-        QByteArray stale(image.size() + 4096, '\0');
-        for (qsizetype at = 0; at + 8 <= stale.size(); at += 8)
+        std::vector<std::uint8_t> stale(image.size() + 4096, 0);
+        for (std::size_t at = 0; at + 8 <= stale.size(); at += 8)
             std::memcpy(stale.data() + at, "GAMERPLS", 8);
         reused.outcome(stale);
         if (reused.outcome(image) != outcome) std::abort();
-        const std::uint8_t* after = reused.image.dataBuf() + reused.image.dataSize();
-        for (qsizetype i = 0; i < stale.size() - reused.image.dataSize() + kGuardBytes; ++i)
-            if (after[i] != 0) std::abort();  // nothing of the longer image is left
+        // Nothing of the longer image is left beyond this one (which an expanded save may
+        // outgrow), as far as the buffer goes.
+        const std::size_t end = std::min(stale.size(), std::size_t(core::kImageCapacity));
+        const std::uint8_t* bytes = reused.image.data();
+        for (std::size_t i = std::size_t(reused.image.size()); i < end + core::kImageGuardBytes;
+             ++i)
+            if (bytes[i] != 0) std::abort();
     }
 
     // A plain-file image is searched exactly as a byte-by-byte scan finds.
-    if (!atTheEnd && (image.size() < 2 || image[0] != 0 || image[1] != 6)) {
+    if (!atTheEnd && (image.size() < 2 || !core::isCompressedHeader(image[0], image[1]))) {
+        const core::SaveImage& loaded = other.image;
         const std::int32_t values[] = {848, 300, 798};
         for (const std::int32_t& v : values)
-            if (FindStrInt(other.image, "GAME", v, 0) != plainScan(image, "GAME", &v)) std::abort();
-        if (FindStr(other.image, "RPLS", 0) != plainScan(image, "RPLS", nullptr)) std::abort();
+            if (core::FindStrInt(loaded.data(), loaded.size(), "GAME", v, 0) !=
+                plainScan(image, "GAME", &v))
+                std::abort();
+        if (core::FindStr(loaded.data(), loaded.size(), "RPLS", 0) !=
+            plainScan(image, "RPLS", nullptr))
+            std::abort();
     }
     return 0;
 }
