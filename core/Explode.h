@@ -7,13 +7,53 @@ namespace vexmoor::core {
 // Most bytes a decode writes; the image buffer holds one byte more.
 inline constexpr std::int32_t kMaxDecodedSize = 12'000'000;
 
-// Expands a stream in the PKWARE DCL implode format (two header bytes, then the bit
-// stream) from in[0, inSize) into out[0, result). Never fails: damaged input ends quietly
-// with what was produced (see Explode.cpp for what a damaged stream gives). Reads nothing
-// outside in[0, inSize) and writes nothing outside out[0, result); result <= outCap. The
-// first outCap bytes are kept; what follows them cannot change the result, so the decode
-// returns as soon as the output is full. Allocates nothing.
-std::int32_t decompress(const std::uint8_t* in, std::int32_t inSize, std::uint8_t* out,
-                        std::int32_t outCap = kMaxDecodedSize);
+// Bytes right after the decoded ones that a decode uses as scratch (copies are made in whole
+// blocks) and leaves at zero; see `explode`.
+inline constexpr std::int32_t kExplodeScratchBytes = 64;
+
+// How a compressed stream ended.
+enum class DecodeEnd : std::uint8_t {
+    EndCode,     // at its end code: the whole stream was decoded
+    Truncated,   // the input ran out before an end code
+    OutputFull,  // the output reached its cap; the rest of the stream was not read
+    Damaged,     // at a code that cannot be decoded (DecodeDamage says which)
+};
+
+// The codes that end a decode as damaged.
+enum class DecodeDamage : std::uint8_t {
+    None,
+    CopyBeforeFirstByte,   // a copy token before any byte was produced: nothing to copy from
+    DistanceCutShort,      // the input ran out at the last bit of a distance code, which
+                           // then reads as a distance below zero
+    DictionaryCodeAbove6,  // byte 1 asks for a dictionary larger than 4,096 bytes
+};
+
+struct DecodeOutcome {
+    std::int32_t size = 0;  // bytes decoded into out[0, size)
+    DecodeEnd end = DecodeEnd::Truncated;
+    DecodeDamage damage = DecodeDamage::None;
+    // At the end code: whole bytes of input follow the byte that holds its last bit.
+    bool bytesAfterEnd = false;
+
+    friend bool operator==(const DecodeOutcome&, const DecodeOutcome&) = default;
+};
+
+// Expands a stream in the PKWARE DCL implode format (two header bytes, then the bit stream)
+// from in[0, inSize) into out[0, size) and tells how the stream ended. Damaged input never
+// fails: the decode keeps what it produced (see Explode.cpp for what a damaged stream gives).
+// A stream shorter than its two header bytes is Truncated. The first outCap bytes are kept
+// and the decode ends as soon as the output is full (OutputFull).
+//
+// Reads nothing outside in[0, inSize) and writes nothing outside out[0, outCap). Besides the
+// decoded bytes, it leaves out[size, size + kExplodeScratchBytes) (as far as it lies below
+// outCap) at zero and everything beyond untouched. Allocates nothing.
+DecodeOutcome explode(const std::uint8_t* in, std::int32_t inSize, std::uint8_t* out,
+                      std::int32_t outCap = kMaxDecodedSize);
+
+// The number of bytes `explode` decodes.
+inline std::int32_t decompress(const std::uint8_t* in, std::int32_t inSize, std::uint8_t* out,
+                               std::int32_t outCap = kMaxDecodedSize) {
+    return explode(in, inSize, out, outCap).size;
+}
 
 }  // namespace vexmoor::core

@@ -2,12 +2,14 @@
 
 namespace vexmoor::testkit {
 
-std::vector<std::uint8_t> ExplodeModel::decode(const std::uint8_t* in, std::int32_t inSize,
-                                               std::int32_t outCap, bool endAtCap) {
+ExplodeModel::Result ExplodeModel::run(const std::uint8_t* in, std::int32_t inSize,
+                                       std::int32_t outCap, bool endAtCap) {
     ExplodeModel model(in, inSize, outCap, endAtCap);
     model.decompress();
     model.dataBuf_.resize(std::size_t(model.outLen_));
-    return std::move(model.dataBuf_);
+    Result result{std::move(model.dataBuf_), model.end_, model.damage_, model.bytesAfterEnd_};
+    if (model.capReached_) result = {std::move(result.bytes), core::DecodeEnd::OutputFull};
+    return result;
 }
 
 ExplodeModel::ExplodeModel(const std::uint8_t* in, std::int32_t inSize, std::int32_t outCap,
@@ -19,16 +21,28 @@ ExplodeModel::ExplodeModel(const std::uint8_t* in, std::int32_t inSize, std::int
     dataBuf_.reserve(std::size_t(outCap_ < (1 << 16) ? outCap_ : (1 << 16)));
 }
 
+void ExplodeModel::endAs(core::DecodeEnd end, core::DecodeDamage damage) {
+    end_ = end;
+    damage_ = damage;
+}
+
 void ExplodeModel::decompress() {
+    using core::DecodeDamage;
+    using core::DecodeEnd;
     bitsLeft_ = 0;
     queue_init();
     getbits(8);  // literal mode, not used
     dictBits_ = getbits(8);
-    if (dictBits_ > 6) return;  // the window has no room for it: end here
+    if (dictBits_ == 65535) return endAs(DecodeEnd::Truncated);  // no byte 1
+    // The window has no room for it: end here.
+    if (dictBits_ > 6) return endAs(DecodeEnd::Damaged, DecodeDamage::DictionaryCodeAbove6);
     capacity_ = 64 << dictBits_;
     for (;;) {
-        if (endAtCap_ && outLen_ == outCap_) return;
-        if (inPos_ == dataSize_ && bitsLeft_ == 0) return;
+        if (outLen_ == outCap_) {
+            capReached_ = true;
+            if (endAtCap_) return;
+        }
+        if (inPos_ == dataSize_ && bitsLeft_ == 0) return endAs(DecodeEnd::Truncated);
         const std::int32_t flag = getbits(1);
         if (flag == 0) {
             const auto c = std::uint8_t(getbits(8) & 0xFF);
@@ -37,17 +51,26 @@ void ExplodeModel::decompress() {
             continue;
         }
         const std::int32_t length = getcopylength();
-        if (length == 519) return;
+        if (length == 519) {
+            // Whole bytes left: not yet staged, or staged and not read.
+            bytesAfterEnd_ = inPos_ < dataSize_ || bitsLeft_ >= 8;
+            return endAs(DecodeEnd::EndCode);
+        }
         const std::int32_t high = getcopyoffsethighorder();
-        if (count_ == 0) return;  // nothing to copy from: end here
-        if (high < 0) return;     // the distance code ran out of input: end here
+        // Nothing to copy from: end here.
+        if (count_ == 0) return endAs(DecodeEnd::Damaged, DecodeDamage::CopyBeforeFirstByte);
+        // The distance code ran out of input: end here.
+        if (high < 0) return endAs(DecodeEnd::Damaged, DecodeDamage::DistanceCutShort);
         const std::int32_t s = length == 2 ? 2 : dictBits_;
         std::int32_t d = (high << s) | getbits(s);
         d = d % count_;
         std::int32_t src = tail_ >= d ? tail_ - d : capacity_ - (d - tail_);
         for (std::int32_t i = 0; i < length; ++i) {
             const std::uint8_t b = window_[std::size_t(src)];
-            if (writeChar(b) == 0 && endAtCap_) return;
+            if (writeChar(b) == 0) {
+                capReached_ = true;
+                if (endAtCap_) return;
+            }
             queue_push(b);
             if (++src == capacity_) src = 0;
         }

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/Explode.h"
+
 namespace vexmoor::testkit {
 
 // A plain, step-by-step model of the save format's explode rules, kept slow on purpose so
@@ -13,23 +15,43 @@ namespace vexmoor::testkit {
 // Where the rules leave the choice to the implementer, the model ends the decode and keeps
 // what it produced: a copy before any byte exists, a distance code whose single-bit leaf read
 // the end-of-input value, and a dictionary size code above 6.
+//
+// It also tells how the decode ended, in the decoder's terms: at the end code (and whether
+// whole bytes of input follow the byte that holds its last bit), with the input used up
+// (also when the header itself is cut short), at the output cap (whenever the output
+// reached it, whatever followed), or at one of the three damaged codes.
 class ExplodeModel {
   public:
-    // Decodes in[0, inSize) and returns the bytes kept under the cap. Decoding goes on past
-    // the cap, as the rules say, unless endAtCap is set: then it ends when the cap is reached,
-    // which gives the same bytes sooner (the fuzz target's copies can run to millions).
-    static std::vector<std::uint8_t> decode(const std::uint8_t* in, std::int32_t inSize,
-                                            std::int32_t outCap = 12'000'000,
-                                            bool endAtCap = false);
+    struct Result {
+        std::vector<std::uint8_t> bytes;
+        core::DecodeEnd end = core::DecodeEnd::Truncated;
+        core::DecodeDamage damage = core::DecodeDamage::None;
+        bool bytesAfterEnd = false;
+
+        core::DecodeOutcome outcome() const {
+            return {std::int32_t(bytes.size()), end, damage, bytesAfterEnd};
+        }
+    };
+
+    // Decodes in[0, inSize). Decoding goes on past the cap, as the rules say, unless endAtCap
+    // is set: then it ends when the cap is reached, which gives the same result sooner (the
+    // fuzz target's copies can run to millions).
+    static Result run(const std::uint8_t* in, std::int32_t inSize, std::int32_t outCap = 12'000'000,
+                      bool endAtCap = false);
+    static Result run(const std::vector<std::uint8_t>& in, std::int32_t outCap = 12'000'000) {
+        return run(in.data(), std::int32_t(in.size()), outCap);
+    }
+    // The bytes kept under the cap.
     static std::vector<std::uint8_t> decode(const std::vector<std::uint8_t>& in,
                                             std::int32_t outCap = 12'000'000) {
-        return decode(in.data(), std::int32_t(in.size()), outCap);
+        return run(in, outCap).bytes;
     }
 
   private:
     ExplodeModel(const std::uint8_t* in, std::int32_t inSize, std::int32_t outCap, bool endAtCap);
 
     void decompress();
+    void endAs(core::DecodeEnd end, core::DecodeDamage damage = core::DecodeDamage::None);
     std::int32_t readBuf();
     void copybits(std::int32_t n);
     std::int32_t getbits(std::int32_t n);
@@ -50,6 +72,10 @@ class ExplodeModel {
     std::int32_t outCap_;
     bool endAtCap_;
     std::vector<std::uint8_t> dataBuf_;
+    bool capReached_ = false;
+    core::DecodeEnd end_ = core::DecodeEnd::Truncated;
+    core::DecodeDamage damage_ = core::DecodeDamage::None;
+    bool bytesAfterEnd_ = false;
 
     std::vector<std::uint8_t> chunk_ = std::vector<std::uint8_t>(4097);
     std::vector<std::uint8_t> bits_ = std::vector<std::uint8_t>(32769);

@@ -1,5 +1,6 @@
 // The fast decoder against the plain model of the rules on damaged and capped input: streams
-// cut inside their last tokens, random bytes after a header, and small output caps.
+// cut inside their last tokens, random bytes after a header, and small output caps. Both must
+// give the same bytes and tell the same about how the stream ended.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -15,11 +16,12 @@ namespace vexmoor::testkit {
 namespace {
 
 void expectSameAsModel(const Bytes& stream, std::int32_t outCap) {
-    const Bytes model = ExplodeModel::decode(stream, outCap);
-    const Bytes fast = decodeChecked(stream, outCap);
-    ASSERT_EQ(fast.size(), model.size())
+    const ExplodeModel::Result model = ExplodeModel::run(stream, outCap);
+    const Decoded fast = explodeChecked(stream, outCap);
+    ASSERT_EQ(fast.outcome, model.outcome())
         << "stream of " << stream.size() << " bytes, cap " << outCap;
-    ASSERT_TRUE(fast == model) << "stream of " << stream.size() << " bytes, cap " << outCap;
+    ASSERT_TRUE(fast.bytes == model.bytes)
+        << "stream of " << stream.size() << " bytes, cap " << outCap;
 }
 
 // Streams whose last tokens use every kind of code.
@@ -77,9 +79,11 @@ TEST(ExplodeVsModel, SmallOutputCaps) {
     for (std::int32_t cap :
          {0, 1, 2, 3, 100, 517, 518, 519, 1000, 4095, 4096, 4097, 33333, 59999, 60000, 60001}) {
         SCOPED_TRACE(cap);
-        const Bytes out = decodeChecked(stream, cap);
-        ASSERT_EQ(out.size(), std::size_t(std::min<std::int32_t>(cap, 60000)));
-        EXPECT_TRUE(std::equal(out.begin(), out.end(), text.begin()));
+        const Decoded out = explodeChecked(stream, cap);
+        ASSERT_EQ(out.bytes.size(), std::size_t(std::min<std::int32_t>(cap, 60000)));
+        EXPECT_TRUE(std::equal(out.bytes.begin(), out.bytes.end(), text.begin()));
+        // A cap the text fills is reached, even when the end code would come next.
+        EXPECT_EQ(out.outcome.end, cap <= 60000 ? DecodeEnd::OutputFull : DecodeEnd::EndCode);
         expectSameAsModel(stream, cap);
     }
 }

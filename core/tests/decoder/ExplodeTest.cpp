@@ -50,30 +50,53 @@ struct FixedCase {
     const char* name;
     Bytes stream;
     Bytes expected;
+    DecodeEnd end;
+    DecodeDamage damage = DecodeDamage::None;
+    bool bytesAfterEnd = false;
+    std::int32_t cap = kMaxDecodedSize;
 };
 
 TEST(Explode, FixedStreams) {
+    using enum DecodeEnd;
+    using enum DecodeDamage;
+    const Bytes abccccc = hex("00 06 82 08 19 9A 81 80 7F");
     const FixedCase cases[] = {
-        {"header only", hex("00 06"), {}},
-        {"end code at once", hex("00 06 01 FF"), {}},
-        {"copy at distance 1", hex("00 06 82 08 19 9A 81 80 7F"), ascii("ABCCCCC")},
-        {"copy at distance 3", hex("00 06 82 08 19 9A 85 80 7F"), ascii("ABCABCA")},
-        {"distance beyond the output", hex("00 06 82 08 19 9A 89 80 7F"), ascii("ABCBCBC")},
-        {"length 2", hex("00 06 F0 76 02 FE 01"), ascii("xxx")},
-        {"literals fill the last byte", hex("00 06 82 08 19 42 A4 88 91 23 48"), ascii("ABCDEFGH")},
-        {"spare 0 bits", hex("00 06 82 00"), hex("41 C0")},
-        {"spare 1 bits", hex("00 06 82 FE"), ascii("AAAA")},
-        {"bytes after the end code", hex("00 06 82 02 FE 01 12 34"), ascii("A")},
-        {"empty stream", {}, {}},
-        {"one byte", hex("00"), {}},
-        {"dictionary code 7", hex("00 07 82 08 19 9A 81 80 7F"), {}},
-        {"dictionary code 255", hex("00 FF 82 08 19 9A 81 80 7F"), {}},
+        {"header only", hex("00 06"), {}, Truncated},
+        {"end code at once", hex("00 06 01 FF"), {}, EndCode},
+        {"copy at distance 1", abccccc, ascii("ABCCCCC"), EndCode},
+        {"copy at distance 3", hex("00 06 82 08 19 9A 85 80 7F"), ascii("ABCABCA"), EndCode},
+        {"distance beyond the output", hex("00 06 82 08 19 9A 89 80 7F"), ascii("ABCBCBC"),
+         EndCode},
+        {"length 2", hex("00 06 F0 76 02 FE 01"), ascii("xxx"), EndCode},
+        {"literals fill the last byte", hex("00 06 82 08 19 42 A4 88 91 23 48"), ascii("ABCDEFGH"),
+         Truncated},
+        {"spare 0 bits", hex("00 06 82 00"), hex("41 C0"), Truncated},
+        {"spare 1 bits", hex("00 06 82 FE"), ascii("AAAA"), Truncated},
+        {"bytes after the end code", hex("00 06 82 02 FE 01 12 34"), ascii("A"), EndCode, None,
+         true},
+        {"one byte after the end code", hex("00 06 01 FF 00"), {}, EndCode, None, true},
+        {"cap inside a copy", abccccc, ascii("ABCC"), OutputFull, None, false, 4},
+        {"cap reached just before the end code", abccccc, ascii("ABCCCCC"), OutputFull, None, false,
+         7},
+        {"cap 0", abccccc, {}, OutputFull, None, false, 0},
+        {"empty stream", {}, {}, Truncated},
+        {"one byte", hex("00"), {}, Truncated},
+        {"dictionary code 7", hex("00 07 82 08 19 9A 81 80 7F"), {}, Damaged, DictionaryCodeAbove6},
+        {"dictionary code 255",
+         hex("00 FF 82 08 19 9A 81 80 7F"),
+         {},
+         Damaged,
+         DictionaryCodeAbove6},
         {"dictionary code 0", StreamBuilder(0).literals("ABCDEFGH").copy(5, 8).end().bytes(),
-         ascii("ABCDEFGHABCDE")},
-        {"copy before any byte", StreamBuilder(6).copy(3, 1).literal('A').end().bytes(), {}},
+         ascii("ABCDEFGHABCDE"), EndCode},
+        {"copy before any byte",
+         StreamBuilder(6).copy(3, 1).literal('A').end().bytes(),
+         {},
+         Damaged,
+         CopyBeforeFirstByte},
         // 101 then the bit b from past the end: the high part 2 - 65535 ends the decode.
         {"distance leaf 101 cut", StreamBuilder(6).literals("AB").bits(1, 1).code("11101").bytes(),
-         ascii("AB")},
+         ascii("AB"), Damaged, DistanceCutShort},
         // 010000 then the bit b from past the end.
         {"distance leaf 010000 cut",
          StreamBuilder(6)
@@ -83,12 +106,18 @@ TEST(Explode, FixedStreams) {
              .bits(0, 1)
              .code("010000")
              .bytes(),
-         ascii("ABC")},
+         ascii("ABC"), Damaged, DistanceCutShort},
     };
     for (const FixedCase& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(decodeChecked(c.stream), c.expected);
-        EXPECT_EQ(ExplodeModel::decode(c.stream), c.expected);
+        const DecodeOutcome expected{std::int32_t(c.expected.size()), c.end, c.damage,
+                                     c.bytesAfterEnd};
+        const Decoded fast = explodeChecked(c.stream, c.cap);
+        EXPECT_EQ(fast.bytes, c.expected);
+        EXPECT_EQ(fast.outcome, expected);
+        const ExplodeModel::Result model = ExplodeModel::run(c.stream, c.cap);
+        EXPECT_EQ(model.bytes, c.expected);
+        EXPECT_EQ(model.outcome(), expected);
     }
 }
 
@@ -101,7 +130,9 @@ TEST(Explode, SharedVectors) {
         const Bytes expected =
             readSharedFile(base + (name == std::string("aiai") ? ".txt" : ".decomp"));
         ASSERT_FALSE(expected.empty());
-        EXPECT_EQ(decodeChecked(stream), expected);
+        const Decoded fast = explodeChecked(stream);
+        EXPECT_EQ(fast.bytes, expected);
+        EXPECT_EQ(fast.outcome.end, DecodeEnd::EndCode);
         EXPECT_EQ(ExplodeModel::decode(stream), expected);
     }
 }
@@ -187,7 +218,9 @@ TEST(Explode, StormLibRoundTrips) {
         for (const Bytes& data : inputs) {
             SCOPED_TRACE(testing::Message() << dictSize << " " << data.size());
             const Bytes stream = stormImplode(data, dictSize);
-            EXPECT_EQ(decodeChecked(stream), data);
+            const Decoded fast = explodeChecked(stream);
+            EXPECT_EQ(fast.bytes, data);
+            EXPECT_EQ(fast.outcome, (DecodeOutcome{std::int32_t(data.size()), DecodeEnd::EndCode}));
             // StormLib's explode takes no stream of 4 bytes or fewer.
             if (stream.size() > 4) {
                 EXPECT_EQ(stormExplode(stream), data);
@@ -200,19 +233,19 @@ TEST(Explode, RealSaveMatchesStormLibAndModel) {
     const Bytes stream = readSharedFile("civ3-saves/cotm162.SAV");
     ASSERT_GE(stream.size(), 2u);
     ASSERT_EQ(stream[1], 6);
-    const Bytes out = decodeChecked(stream);
-    EXPECT_EQ(out.size(), 2'664'877u);
-    EXPECT_EQ(out, stormExplode(stream));
-    EXPECT_EQ(out, ExplodeModel::decode(stream));
+    const Decoded fast = explodeChecked(stream);
+    EXPECT_EQ(fast.outcome, (DecodeOutcome{2'664'877, DecodeEnd::EndCode}));
+    EXPECT_EQ(fast.bytes, stormExplode(stream));
+    EXPECT_EQ(fast.bytes, ExplodeModel::decode(stream));
 }
 
 // A stream that expands past the 12,000,000-byte cap keeps exactly its first 12,000,000 bytes.
 TEST(Explode, OutputCapOnStormLibStream) {
     const Bytes data = randomData(12'050'000, 9);
     const Bytes stream = stormImplode(data);
-    const Bytes out = decodeChecked(stream);
-    ASSERT_EQ(out.size(), std::size_t(kMaxDecodedSize));
-    EXPECT_TRUE(std::equal(out.begin(), out.end(), data.begin()));
+    const Decoded out = explodeChecked(stream);
+    ASSERT_EQ(out.outcome, (DecodeOutcome{kMaxDecodedSize, DecodeEnd::OutputFull}));
+    EXPECT_TRUE(std::equal(out.bytes.begin(), out.bytes.end(), data.begin()));
 }
 
 }  // namespace
