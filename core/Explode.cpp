@@ -129,8 +129,8 @@ struct FastState {
 template <bool kWarmUp>
 __attribute__((noinline)) bool decodeFast(FastState& state, const std::uint8_t* const ipLast,
                                           std::uint8_t* const out, const std::uint8_t* const opStop,
-                                          const LengthEntry* const lengths,
-                                          const DistanceEntry* const distances,
+                                          const LengthTable& lengths,
+                                          const DistanceTable& distances,
                                           const std::uint32_t capacity) {
     const std::uint8_t* ip = state.ip;
     std::uint64_t bitbuf = state.bitbuf;
@@ -154,18 +154,19 @@ __attribute__((noinline)) bool decodeFast(FastState& state, const std::uint8_t* 
         bitcnt -= kLiteralBits * literals;
         if ((bitbuf & 1) == 0) continue;  // a third literal in a row
 
-        const LengthEntry& le = lengths[bitbuf & ((1u << kLengthIndexBits) - 1)];
+        const std::size_t l = bitbuf & (kLengthEntries - 1);
         const std::uint32_t length =
-            le.base + (std::uint32_t(bitbuf >> le.extraStart) & le.extraMask);
+            lengths.base[l] +
+            (std::uint32_t(bitbuf >> lengths.extraStart[l]) & lengths.extraMask[l]);
         if (length == kEndCode || (kWarmUp && op == out)) {
             stoppedAtToken = true;
             break;
         }
-        const std::uint64_t rest = bitbuf >> le.distanceStart;
-        const DistanceEntry& de =
-            distances[le.lowBits * kDistanceRow + (rest & (kDistanceRow - 1))];
-        std::uint32_t back = de.highShifted | (std::uint32_t(rest >> de.codeBits) & le.lowMask);
-        const unsigned used = le.distanceStart + de.bits;
+        const std::uint64_t rest = bitbuf >> lengths.distanceStart[l];
+        const std::size_t d = lengths.distanceRow[l] + (rest & (kDistanceRow - 1));
+        std::uint32_t back = distances.highShifted[d] |
+                             (std::uint32_t(rest >> distances.codeBits[d]) & lengths.lowMask[l]);
+        const unsigned used = lengths.distanceStart[l] + distances.bits[d];
         bitbuf >>= used;
         bitcnt -= used;
         if constexpr (kWarmUp) {
@@ -242,8 +243,8 @@ DecodeOutcome decode(const std::uint8_t* in, std::int32_t inSize, std::uint8_t* 
         // holds that many bytes, every copy lies within it.
         const std::int32_t warmUp = dictBits >= 2 ? std::int32_t(capacity) : outCap;
         const std::uint8_t* const warmEnd = out + std::min(warmUp, outCap - kFastOutputRoom);
-        const LengthEntry* const lengths = kCodeTables.length[std::size_t(dictBits)].data();
-        const DistanceEntry* const distances = kCodeTables.distance.data();
+        const LengthTable& lengths = kCodeTables.length[std::size_t(dictBits)];
+        const DistanceTable& distances = kCodeTables.distance;
         if (!decodeFast<true>(state, ipLast, out, warmEnd, lengths, distances, capacity))
             decodeFast<false>(state, ipLast, out, opEnd, lengths, distances, capacity);
     }

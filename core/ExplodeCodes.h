@@ -106,61 +106,63 @@ struct IndexBits {
 
 inline constexpr int kLengthIndexBits = 1 + kMaxLengthCodeBits;  // the flag and the code
 inline constexpr int kDistanceIndexBits = kMaxDistanceCodeBits;
-inline constexpr int kDistanceRow = 1 << kDistanceIndexBits;
+inline constexpr std::size_t kLengthEntries = 1 << kLengthIndexBits;
+inline constexpr std::size_t kDistanceRow = 1 << kDistanceIndexBits;
 
-// What the flag of a copy and the 7 bits after it say: the length's base and the mask of its
-// extra bits, where they start and where the distance code starts (counted in bits from the
-// flag), and the low bits after the distance code (2 for length 2, else dictBits). Entries
-// whose flag is 0 are not used.
-struct LengthEntry {
-    std::uint16_t base;
-    std::uint8_t extraMask;
-    std::uint8_t extraStart;     // after the flag and the length code
-    std::uint8_t distanceStart;  // after the extra bits
-    std::uint8_t lowBits;
-    std::uint8_t lowMask;
-    std::uint8_t unused;  // keeps an entry at 8 bytes, one scaled index
+// Indexed by the flag of a copy and the 7 bits after it (entries whose flag is 0 are not
+// used): the length's base and the mask of its extra bits, where they start and where the
+// distance code starts (counted in bits from the flag), and the row of the distance table
+// and the mask for the low bits after the distance code (2 bits for length 2, else dictBits).
+// One array per field, so that the fast loop reads each field with one indexed load.
+struct LengthTable {
+    std::array<std::uint16_t, kLengthEntries> base{};
+    std::array<std::uint16_t, kLengthEntries> distanceRow{};  // kDistanceRow times the low bits
+    std::array<std::uint8_t, kLengthEntries> extraMask{};
+    std::array<std::uint8_t, kLengthEntries> extraStart{};     // after the flag and the code
+    std::array<std::uint8_t, kLengthEntries> distanceStart{};  // after the extra bits
+    std::array<std::uint8_t, kLengthEntries> lowMask{};
 };
 
-// Indexed by the 8 bits where a distance code starts, for s low bits after the code: the high
-// part shifted left by s, the bits of the code, and those of the code and the low bits.
-struct DistanceEntry {
-    std::uint16_t highShifted;
-    std::uint8_t codeBits;
-    std::uint8_t bits;
+// Row s, indexed by the 8 bits where a distance code starts, for s low bits after the code:
+// the high part shifted left by s, the bits of the code, and those of the code and the low
+// bits together.
+struct DistanceTable {
+    static constexpr std::size_t kEntries = (kMaxLowDistanceBits + 1) * kDistanceRow;
+    std::array<std::uint16_t, kEntries> highShifted{};
+    std::array<std::uint8_t, kEntries> codeBits{};
+    std::array<std::uint8_t, kEntries> bits{};
 };
 
-// A length table for each dictionary size code, and a distance row for each number of low
-// bits (row s at s * kDistanceRow).
+// A length table for each dictionary size code, and the distance table.
 struct CodeTables {
-    std::array<std::array<LengthEntry, 1 << kLengthIndexBits>, kMaxDictBits + 1> length{};
-    std::array<DistanceEntry, (kMaxLowDistanceBits + 1) * kDistanceRow> distance{};
+    std::array<LengthTable, kMaxDictBits + 1> length{};
+    DistanceTable distance{};
 };
 
 constexpr CodeTables buildCodeTables() {
     CodeTables t;
     for (int dictBits = 0; dictBits <= kMaxDictBits; ++dictBits) {
-        for (std::uint32_t i = 1; i < t.length[0].size(); i += 2) {
+        LengthTable& table = t.length[std::size_t(dictBits)];
+        for (std::uint32_t i = 1; i < kLengthEntries; i += 2) {
             IndexBits lengthBits{i >> 1};
             const LengthLeaf leaf = walkLengthTree(lengthBits);
             const int lowBits = leaf.base == 2 ? 2 : dictBits;
-            t.length[std::size_t(dictBits)][i] = {
-                std::uint16_t(leaf.base),
-                std::uint8_t((1u << leaf.extraBits) - 1u),
-                std::uint8_t(1 + lengthBits.taken),
-                std::uint8_t(1 + lengthBits.taken + leaf.extraBits),
-                std::uint8_t(lowBits),
-                std::uint8_t((1u << lowBits) - 1u),
-                0};
+            table.base[i] = std::uint16_t(leaf.base);
+            table.distanceRow[i] = std::uint16_t(std::size_t(lowBits) * kDistanceRow);
+            table.extraMask[i] = std::uint8_t((1u << leaf.extraBits) - 1u);
+            table.extraStart[i] = std::uint8_t(1 + lengthBits.taken);
+            table.distanceStart[i] = std::uint8_t(1 + lengthBits.taken + leaf.extraBits);
+            table.lowMask[i] = std::uint8_t((1u << lowBits) - 1u);
         }
     }
     for (int lowBits = 0; lowBits <= kMaxLowDistanceBits; ++lowBits) {
         for (std::uint32_t i = 0; i < kDistanceRow; ++i) {
             IndexBits distanceBits{i};
             const std::int32_t high = getcopyoffsethighorder(distanceBits);
-            t.distance[std::size_t(lowBits * kDistanceRow) + i] = {
-                std::uint16_t(high << lowBits), std::uint8_t(distanceBits.taken),
-                std::uint8_t(distanceBits.taken + lowBits)};
+            const std::size_t at = std::size_t(lowBits) * kDistanceRow + i;
+            t.distance.highShifted[at] = std::uint16_t(high << lowBits);
+            t.distance.codeBits[at] = std::uint8_t(distanceBits.taken);
+            t.distance.bits[at] = std::uint8_t(distanceBits.taken + lowBits);
         }
     }
     return t;
@@ -171,16 +173,17 @@ inline constexpr CodeTables kCodeTables = buildCodeTables();
 // Every code fits its table index, a whole copy token the widths counted above, and the
 // lengths stop at the end code.
 constexpr bool codeTablesFit() {
-    for (const auto& table : kCodeTables.length) {
-        for (std::uint32_t i = 1; i < table.size(); i += 2) {
-            const LengthEntry& e = table[i];
-            if (e.extraStart > kLengthIndexBits) return false;
-            if (e.distanceStart - e.extraStart > kMaxExtraLengthBits) return false;
-            if (e.base + e.extraMask > kEndCode || e.lowBits > kMaxLowDistanceBits) return false;
+    for (const LengthTable& table : kCodeTables.length) {
+        for (std::uint32_t i = 1; i < kLengthEntries; i += 2) {
+            if (table.extraStart[i] > kLengthIndexBits) return false;
+            if (table.distanceStart[i] - table.extraStart[i] > kMaxExtraLengthBits) return false;
+            if (table.base[i] + table.extraMask[i] > kEndCode) return false;
+            if (table.distanceRow[i] >= DistanceTable::kEntries) return false;
         }
     }
-    for (const DistanceEntry& e : kCodeTables.distance) {
-        if (e.codeBits > kDistanceIndexBits || e.bits - e.codeBits > kMaxLowDistanceBits)
+    const DistanceTable& d = kCodeTables.distance;
+    for (std::size_t i = 0; i < DistanceTable::kEntries; ++i) {
+        if (d.codeBits[i] > kDistanceIndexBits || d.bits[i] - d.codeBits[i] > kMaxLowDistanceBits)
             return false;
     }
     return true;
