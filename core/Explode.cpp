@@ -51,17 +51,22 @@ constexpr int kMinBitsAfterRefill = 64 - 8;  // 0b111000: ORed into the count, s
 constexpr int kLiteralsWithoutBranch = 2;
 static_assert(kLiteralsWithoutBranch * kLiteralBits + kLongestCopyBits <= kMinBitsAfterRefill);
 
-// Copies move whole 16-byte blocks, four at a time from at least one block back, so that
-// most copies take no branch on their length. A token writes below op + the larger of
-// length + kCopyBlock and length rounded up to whole chunks (two literal bytes at most), all
-// of it within kFastOutputRoom, and at most kCopyChunk - 2 bytes past the bytes it produces,
-// which later tokens overwrite or the decode clears at its end.
+// Copies move whole 16-byte blocks, a chunk of four at a time when they copy from at least
+// one block back, so that most copies take no branch on their length; one longer than a
+// chunk copies at least kLongCopyChunks chunks. A token thus writes below op + the largest
+// of length + kCopyBlock, length rounded up to whole chunks and kLongCopyChunks chunks (two
+// literal bytes at most), all of it within kFastOutputRoom. What it writes past the bytes it
+// produces (at most kLongCopyChunks * kCopyChunk - kCopyChunk - 1 bytes, for a copy one byte
+// longer than a chunk) later tokens overwrite or the decode clears at its end.
 constexpr int kCopyBlock = 16;
 constexpr int kCopyChunk = 4 * kCopyBlock;
+constexpr int kLongCopyChunks = 3;
 constexpr std::int32_t kFastOutputRoom = (kLongestCopy + kCopyChunk - 1) / kCopyChunk * kCopyChunk;
 static_assert(kFastOutputRoom >= kLongestCopy + kCopyBlock);
+static_assert(kFastOutputRoom >= kLongCopyChunks * kCopyChunk);
 static_assert(kFastOutputRoom >= kLiteralsWithoutBranch);
-static_assert(kCopyChunk - 2 <= kExplodeScratchBytes);
+static_assert(kLongCopyChunks * kCopyChunk - kCopyChunk - 1 <= kExplodeScratchBytes);
+static_assert(kCopyChunk - 2 <= kExplodeScratchBytes && kCopyBlock <= kExplodeScratchBytes);
 
 inline std::uint64_t load64(const std::uint8_t* p) {
     std::uint64_t v;
@@ -106,7 +111,11 @@ inline void copyMatch(std::uint8_t* op, std::uint32_t dist, std::uint32_t length
     }
     copyChunk(op, src);
     if (length > kCopyChunk) [[unlikely]] {
-        for (std::uint32_t i = kCopyChunk; i < length; i += kCopyChunk)
+        // Most of the longer copies take no more than these, again without a branch.
+        static_assert(kLongCopyChunks == 3);
+        copyChunk(op + kCopyChunk, src + kCopyChunk);
+        copyChunk(op + 2 * kCopyChunk, src + 2 * kCopyChunk);
+        for (std::uint32_t i = kLongCopyChunks * kCopyChunk; i < length; i += kCopyChunk)
             copyChunk(op + i, src + i);
     }
 }

@@ -9,7 +9,7 @@ inline constexpr std::int32_t kMaxDecodedSize = 12'000'000;
 
 // Bytes right after the decoded ones that a decode uses as scratch (copies are made in whole
 // blocks) and leaves at zero; see `explode`.
-inline constexpr std::int32_t kExplodeScratchBytes = 64;
+inline constexpr std::int32_t kExplodeScratchBytes = 128;
 
 // How a compressed stream ended.
 enum class DecodeEnd : std::uint8_t {
