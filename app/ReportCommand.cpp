@@ -11,29 +11,13 @@
 #include "FolderListing.h"
 #include "OutputChannel.h"
 #include "ReportFormat.h"
+#include "ReportOptions.h"
 #include "ReportRow.h"
 #include "SaveImage.h"
 
 namespace vexmoor {
 
 namespace {
-
-enum class Form { Table, Json, Csv };
-
-// QCommandLineParser works on text; it is given each argument's bytes one character per
-// byte (Latin-1), which the option names (ASCII) match and toLatin1() turns back into the
-// exact bytes.
-QStringList byteFaithfulText(const QList<QByteArray>& arguments) {
-    QStringList texts;
-    for (const QByteArray& argument : arguments)
-        texts << QString::fromLatin1(argument);
-    return texts;
-}
-
-// An option's value or a parser message as the user typed it, UTF-8 decoded.
-QString typedText(const QString& byteFaithful) {
-    return QString::fromUtf8(byteFaithful.toLatin1());
-}
 
 void writeError(const QString& message) {
     OutputChannel(STDERR_FILENO).write("vexmoor report: " + message.toUtf8() + '\n');
@@ -49,27 +33,27 @@ int outputFailed(const OutputChannel& out) {
 // fit the widest cell).
 class RowWriter {
   public:
-    RowWriter(OutputChannel& out, Form form) : out_(out), form_(form) {
-        if (form_ == Form::Csv) out_.write(csvHeader());
+    RowWriter(OutputChannel& out, ReportForm form) : out_(out), form_(form) {
+        if (form_ == ReportForm::Csv) out_.write(csvHeader());
     }
 
     void add(ReportRow row) {
         allJudged_ = allJudged_ && row.loadError.isEmpty() && row.controlError.isEmpty();
-        if (form_ == Form::Json) out_.write(jsonLine(row));
-        if (form_ == Form::Csv) out_.write(csvLine(row));
-        if (form_ == Form::Table) rows_.push_back(std::move(row));
+        if (form_ == ReportForm::Json) out_.write(jsonLine(row));
+        if (form_ == ReportForm::Csv) out_.write(csvLine(row));
+        if (form_ == ReportForm::Table) rows_.push_back(std::move(row));
     }
 
     // Whether every save was loaded and judged.
     bool finish() {
-        if (form_ == Form::Table) out_.write(table(rows_));
+        if (form_ == ReportForm::Table) out_.write(table(rows_));
         out_.finish();
         return allJudged_;
     }
 
   private:
     OutputChannel& out_;
-    Form form_;
+    ReportForm form_;
     std::vector<ReportRow> rows_;
     bool allJudged_ = true;
 };
@@ -82,20 +66,7 @@ int report(const QList<QByteArray>& arguments) {
         "Loads each save as \"Load File\" does and prints its statistics and the reload "
         "control's verdict. A FOLDER stands for every *.sav and *.SAV file directly in it."));
     parser.addHelpOption();
-    const QCommandLineOption json(QStringLiteral("json"),
-                                  QStringLiteral("One JSON object per line."));
-    const QCommandLineOption csv(QStringLiteral("csv"),
-                                 QStringLiteral("Comma-separated values with a header row."));
-    const QCommandLineOption days(QStringLiteral("days"),
-                                  QStringLiteral("Playing period in days (30)."),
-                                  QStringLiteral("N"), QStringLiteral("30"));
-    const QCommandLineOption sessions(QStringLiteral("sessions"),
-                                      QStringLiteral("Most sessions per day (1.5)."),
-                                      QStringLiteral("X"), QStringLiteral("1.5"));
-    const QCommandLineOption minMinutes(QStringLiteral("min-minutes"),
-                                        QStringLiteral("Least minutes per session (30)."),
-                                        QStringLiteral("M"), QStringLiteral("30"));
-    parser.addOptions({json, csv, days, sessions, minMinutes});
+    const ReportOptions options(parser);
     parser.addPositionalArgument(QStringLiteral("FILE"),
                                  QStringLiteral("Saves or folders of saves."),
                                  QStringLiteral("FILE|FOLDER..."));
@@ -110,7 +81,7 @@ int report(const QList<QByteArray>& arguments) {
         return out.finish() ? 0 : outputFailed(out);
     }
     const QStringList files = parser.positionalArguments();
-    if (files.isEmpty() || (parser.isSet(json) && parser.isSet(csv))) {
+    if (files.isEmpty() || options.formsConflict()) {
         writeError(
             QStringLiteral("usage: vexmoor report [--json|--csv] [--days N] "
                            "[--sessions X] [--min-minutes M] FILE|FOLDER..."));
@@ -119,9 +90,7 @@ int report(const QList<QByteArray>& arguments) {
 
     // The texts are the same for every save: a parameter that the reload control rejects
     // whatever the save ends the command before any file is read.
-    const ReloadParameterTexts parameters{typedText(parser.value(days)),
-                                          typedText(parser.value(sessions)),
-                                          typedText(parser.value(minMinutes))};
+    const ReloadParameterTexts parameters = options.parameters();
     SaveImage image;
     try {
         checkReloadParameters(image, parameters);
@@ -130,8 +99,7 @@ int report(const QList<QByteArray>& arguments) {
         return 2;
     }
 
-    const Form form = parser.isSet(json) ? Form::Json : parser.isSet(csv) ? Form::Csv : Form::Table;
-    RowWriter rows(out, form);
+    RowWriter rows(out, options.form());
     for (const QString& text : files) {
         if (out.failed()) break;
         const QByteArray argument = text.toLatin1();

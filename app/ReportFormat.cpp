@@ -97,6 +97,50 @@ QByteArray padding(qsizetype width, QByteArrayView text) {
     return QByteArray(std::max<qsizetype>(0, width - shownCharacterCount(text)), ' ');
 }
 
+// One line of the table as its cells.
+using TableLine = std::vector<QByteArray>;
+
+const TableLine& tableHeaders() {
+    static const TableLine headers{"File",        "Turn",     "Year",   "Play time",   "Reloads",
+                                   "Per session", "Reload %", "Edited", "Max reloads", "Light"};
+    return headers;
+}
+
+// A save that could not be loaded has the file and the error only.
+TableLine tableCells(const ReportRow& row) {
+    if (!row.loadError.isEmpty()) return {row.file, "error: " + row.loadError.toUtf8()};
+    return {row.file,
+            row.turnText.toUtf8(),
+            row.yearText.toUtf8(),
+            row.playText.toUtf8(),
+            row.reloadsText.toUtf8(),
+            row.sessionText.toUtf8(),
+            row.percentText.toUtf8(),
+            row.edited ? "yes" : "no",
+            row.verdict ? QByteArray::number(row.verdict->maxReloads) : "",
+            row.verdict ? QByteArray(lightName(row.verdict->light))
+                        : "error: " + row.controlError.toUtf8()};
+}
+
+// The file name is left-aligned, the numbers right-aligned; the last cell of a line (the
+// light, or an error) is not padded.
+QByteArray tableLine(const TableLine& line, const std::vector<qsizetype>& widths) {
+    QByteArray text;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const bool last = i + 1 == line.size();
+        if (i > 0) text += "  ";
+        if (i == 0) {
+            text += line[i];
+            if (!last) text += padding(widths[i], line[i]);
+        } else if (last) {
+            text += line[i];
+        } else {
+            text += padding(widths[i], line[i]) + line[i];
+        }
+    }
+    return text + '\n';
+}
+
 }  // namespace
 
 QByteArray jsonLine(const ReportRow& row) {
@@ -136,50 +180,38 @@ QByteArray csvLine(const ReportRow& row) {
 }
 
 QByteArray table(const std::vector<ReportRow>& rows) {
-    using Line = std::vector<QByteArray>;
-    const Line headers{"File",        "Turn",     "Year",   "Play time",   "Reloads",
-                       "Per session", "Reload %", "Edited", "Max reloads", "Light"};
-    std::vector<Line> lines{headers};
-    for (const ReportRow& row : rows) {
-        if (!row.loadError.isEmpty()) {
-            lines.push_back({row.file, "error: " + row.loadError.toUtf8()});
-            continue;
-        }
-        lines.push_back({row.file, row.turnText.toUtf8(), row.yearText.toUtf8(),
-                         row.playText.toUtf8(), row.reloadsText.toUtf8(), row.sessionText.toUtf8(),
-                         row.percentText.toUtf8(), row.edited ? "yes" : "no",
-                         row.verdict ? QByteArray::number(row.verdict->maxReloads) : "",
-                         row.verdict ? QByteArray(lightName(row.verdict->light))
-                                     : "error: " + row.controlError.toUtf8()});
-    }
+    std::vector<TableLine> lines{tableHeaders()};
+    for (const ReportRow& row : rows)
+        lines.push_back(tableCells(row));
 
     // A line of a save that could not be loaded has the file and the error only; its
     // error needs no column, but its file widens the first one.
-    std::vector<qsizetype> widths(headers.size(), 0);
-    for (const Line& line : lines)
+    std::vector<qsizetype> widths(tableHeaders().size(), 0);
+    for (const TableLine& line : lines)
         for (std::size_t i = 0; i < line.size(); ++i)
-            if (i == 0 || line.size() == headers.size())
+            if (i == 0 || line.size() == widths.size())
                 widths[i] = std::max(widths[i], shownCharacterCount(line[i]));
 
-    // The file name is left-aligned, the numbers right-aligned; the last cell of a line
-    // (the light, or an error) is not padded.
     QByteArray text;
-    for (const Line& line : lines) {
-        for (std::size_t i = 0; i < line.size(); ++i) {
-            const bool last = i + 1 == line.size();
-            if (i > 0) text += "  ";
-            if (i == 0) {
-                text += line[i];
-                if (!last) text += padding(widths[i], line[i]);
-            } else if (last) {
-                text += line[i];
-            } else {
-                text += padding(widths[i], line[i]) + line[i];
-            }
-        }
-        text += '\n';
-    }
+    for (const TableLine& line : lines)
+        text += tableLine(line, widths);
     return text;
+}
+
+TableStream::TableStream(qsizetype fileWidth) {
+    // Five characters fit a year as -4000, the one usual value wider than its header.
+    constexpr qsizetype kNumberWidth = 5;
+    for (const QByteArray& header : tableHeaders())
+        widths_.push_back(std::max(shownCharacterCount(header), kNumberWidth));
+    widths_[0] = std::max(widths_[0], fileWidth);
+}
+
+QByteArray TableStream::header() const {
+    return tableLine(tableHeaders(), widths_);
+}
+
+QByteArray TableStream::line(const ReportRow& row) const {
+    return tableLine(tableCells(row), widths_);
 }
 
 }  // namespace vexmoor

@@ -25,4 +25,17 @@ QByteArray csvLine(const ReportRow& row);
 // The table for people: one line of headers and one per save, columns aligned.
 QByteArray table(const std::vector<ReportRow>& rows);
 
+// The table one line at a time, for rows that come while a folder is watched: the columns
+// are fixed beforehand, the file column fileWidth characters wide and each other as wide
+// as its header or a usual value; a longer cell pushes the rest of its line to the right.
+class TableStream {
+  public:
+    explicit TableStream(qsizetype fileWidth);
+    QByteArray header() const;
+    QByteArray line(const ReportRow& row) const;
+
+  private:
+    std::vector<qsizetype> widths_;
+};
+
 }  // namespace vexmoor

@@ -1,0 +1,46 @@
+#include "ReportOptions.h"
+
+#include <QCommandLineParser>
+
+namespace vexmoor {
+
+QStringList byteFaithfulText(const QList<QByteArray>& arguments) {
+    QStringList texts;
+    for (const QByteArray& argument : arguments)
+        texts << QString::fromLatin1(argument);
+    return texts;
+}
+
+QString typedText(const QString& byteFaithful) {
+    return QString::fromUtf8(byteFaithful.toLatin1());
+}
+
+ReportOptions::ReportOptions(QCommandLineParser& parser)
+    : parser_(parser),
+      json_(QStringLiteral("json"), QStringLiteral("One JSON object per line.")),
+      csv_(QStringLiteral("csv"), QStringLiteral("Comma-separated values with a header row.")),
+      days_(QStringLiteral("days"), QStringLiteral("Playing period in days (30)."),
+            QStringLiteral("N"), QStringLiteral("30")),
+      sessions_(QStringLiteral("sessions"), QStringLiteral("Most sessions per day (1.5)."),
+                QStringLiteral("X"), QStringLiteral("1.5")),
+      minMinutes_(QStringLiteral("min-minutes"), QStringLiteral("Least minutes per session (30)."),
+                  QStringLiteral("M"), QStringLiteral("30")) {
+    parser.addOptions({json_, csv_, days_, sessions_, minMinutes_});
+}
+
+bool ReportOptions::formsConflict() const {
+    return parser_.isSet(json_) && parser_.isSet(csv_);
+}
+
+ReportForm ReportOptions::form() const {
+    if (parser_.isSet(json_)) return ReportForm::Json;
+    if (parser_.isSet(csv_)) return ReportForm::Csv;
+    return ReportForm::Table;
+}
+
+ReloadParameterTexts ReportOptions::parameters() const {
+    return {typedText(parser_.value(days_)), typedText(parser_.value(sessions_)),
+            typedText(parser_.value(minMinutes_))};
+}
+
+}  // namespace vexmoor

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCommandLineOption>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "ReportRow.h"
+
+class QCommandLineParser;
+
+namespace vexmoor {
+
+// QCommandLineParser works on text; it is given each argument's bytes one character per
+// byte (Latin-1), which the option names (ASCII) match and toLatin1() turns back into the
+// exact bytes.
+QStringList byteFaithfulText(const QList<QByteArray>& arguments);
+
+// An option's value or a parser message as the user typed it, UTF-8 decoded.
+QString typedText(const QString& byteFaithful);
+
+enum class ReportForm { Table, Json, Csv };
+
+// The options of the commands that print report rows (`report`, `watch`): the form of the
+// rows and the reload control's three parameters.
+class ReportOptions {
+  public:
+    // Adds --json, --csv, --days, --sessions and --min-minutes to parser, which must
+    // outlive this.
+    explicit ReportOptions(QCommandLineParser& parser);
+
+    // Both --json and --csv were given.
+    bool formsConflict() const;
+    ReportForm form() const;
+    ReloadParameterTexts parameters() const;
+
+  private:
+    const QCommandLineParser& parser_;
+    const QCommandLineOption json_, csv_, days_, sessions_, minMinutes_;
+};
+
+}  // namespace vexmoor
