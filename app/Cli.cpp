@@ -9,6 +9,7 @@
 #include "ReportCommand.h"
 #include "SaveFiles.h"
 #include "SaveImage.h"
+#include "WatchCommand.h"
 
 namespace vexmoor {
 
@@ -67,13 +68,15 @@ int expand(const QList<QByteArray>& arguments) {
 }  // namespace
 
 bool isCommandName(const char* name) {
-    return std::strcmp(name, "expand") == 0 || std::strcmp(name, "report") == 0;
+    return std::strcmp(name, "expand") == 0 || std::strcmp(name, "report") == 0 ||
+           std::strcmp(name, "watch") == 0;
 }
 
 int runCommand(const QList<QByteArray>& arguments) {
     // The parsers take the command's name as their program name.
     if (arguments.value(0) == "expand") return expand(arguments);
     if (arguments.value(0) == "report") return report(arguments);
+    if (arguments.value(0) == "watch") return watch(arguments);
     QTextStream(stderr) << "vexmoor: unknown command " << displayPath(arguments.value(0)) << "\n";
     return 2;
 }

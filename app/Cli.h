@@ -6,7 +6,7 @@
 
 namespace vexmoor {
 
-// True for the names of the commands that run without a window ("expand", "report").
+// True for the names of the commands that run without a window ("expand", "report", "watch").
 bool isCommandName(const char* name);
 
 // Runs a command; arguments are the program's arguments as the bytes given, starting with

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <sys/types.h>
+#include <QByteArray>
+#include <QFileSystemWatcher>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <chrono>
+#include <ctime>
+#include <optional>
+
+namespace vexmoor {
+
+// Watches a folder for saves (the entries directly in it whose names end in ".sav" or
+// ".SAV", folders aside) that appear or change, and reports each once it has stopped
+// changing: its file (inode, size, modification and change time) stayed the same for the
+// settle time, so a save that is still being written is not reported half-way. Saves
+// already there when the watch starts are reported only once they change. Paths are native
+// bytes: the folder's path followed by the name as listed.
+//
+// QFileSystemWatcher brings the notifications: the folder's for saves created, renamed or
+// deleted, each save's own for a save rewritten in place. Qt names files as text, so a
+// save whose name is not valid UTF-8 has no watch of its own: it is seen when it appears
+// or is replaced by a rename, not when it is rewritten in place.
+class FolderWatcher : public QObject {
+    Q_OBJECT
+
+  public:
+    static constexpr std::chrono::milliseconds kSettleTime{300};
+
+    explicit FolderWatcher(QByteArray folder, std::chrono::milliseconds settleTime = kSettleTime,
+                           QObject* parent = nullptr);
+
+    // Starts watching and returns the saves there now, in byte order of the names. Throws
+    // AppError when the folder cannot be read or watched.
+    QList<QByteArray> start();
+
+    // For a save just reported and then read: false when it has changed since it settled,
+    // or is gone, so that what was read may be incomplete. A changed save is watched until
+    // it settles again and then reported anew.
+    bool unchangedSinceSettled(const QByteArray& path);
+
+  signals:
+    // A save appeared or changed and has stopped changing. When several settle at once
+    // they come in the order of their modification times.
+    void saveSettled(const QByteArray& path);
+    // The folder was removed or can no longer be read; the watch has ended.
+    void folderLost(const QString& message);
+
+  private:
+    using Clock = std::chrono::steady_clock;
+
+    struct FileState {
+        dev_t device;
+        ino_t inode;
+        off_t size;
+        timespec modified;
+        timespec changed;
+        bool operator==(const FileState& other) const;
+    };
+    struct Pending {
+        FileState state;
+        Clock::time_point due;
+    };
+
+    static std::optional<FileState> stateOf(const QByteArray& path);
+
+    void rescanFolder();
+    void fileChanged(const QString& watchedName);
+    void watchFile(const QByteArray& path);
+    void noteState(const QByteArray& path);
+    void forget(const QByteArray& path);
+    void settle();
+    void scheduleSettle();
+    void lose(const QString& message);
+    QString removedMessage() const;
+
+    const QByteArray folder_;
+    const QString watchedFolder_;
+    const std::chrono::milliseconds settleTime_;
+    QFileSystemWatcher watcher_;
+    QTimer rescanTimer_;  // gathers a burst of folder notifications into one listing
+    QTimer settleTimer_;  // runs only while a save is waiting to settle
+    QHash<QByteArray, FileState> settled_;  // as last reported, or as found at the start
+    QHash<QByteArray, Pending> pending_;
+    QHash<QString, QByteArray> watchedFiles_;  // Qt's name of a save's own watch → its path
+    bool lost_ = false;
+};
+
+}  // namespace vexmoor

@@ -1,0 +1,135 @@
+#include "WatchCommand.h"
+
+#include <unistd.h>
+#include <QCommandLineParser>
+#include <QEventLoop>
+#include <algorithm>
+#include <cstring>
+
+#include "AppError.h"
+#include "FolderWatcher.h"
+#include "OutputChannel.h"
+#include "ReportFormat.h"
+#include "ReportOptions.h"
+#include "ReportRow.h"
+#include "SaveImage.h"
+#include "StopSignals.h"
+#include "Utf8Text.h"
+
+namespace vexmoor {
+
+namespace {
+
+void writeError(const QString& message) {
+    OutputChannel(STDERR_FILENO).write("vexmoor watch: " + message.toUtf8() + '\n');
+}
+
+int outputFailed(const OutputChannel& out) {
+    writeError(QStringLiteral("cannot write the output: ") +
+               QString::fromLocal8Bit(std::strerror(out.error())));
+    return 1;
+}
+
+// The table's file column fits the saves there at the start and names somewhat longer
+// than the game's own ("Gandhi of the Indians, 1340 AD.SAV").
+qsizetype fileColumnWidth(const QByteArray& folder, const QList<QByteArray>& saves) {
+    constexpr qsizetype kUsualNameWidth = 36;
+    qsizetype width = shownCharacterCount(folder) + 1 + kUsualNameWidth;
+    for (const QByteArray& path : saves)
+        width = std::max(width, shownCharacterCount(path));
+    return width;
+}
+
+// Writes each row at once, in the chosen form; CSV and the table have a header first.
+class RowStream {
+  public:
+    RowStream(OutputChannel& out, ReportForm form, qsizetype fileWidth)
+        : out_(out), form_(form), table_(fileWidth) {
+        if (form_ == ReportForm::Csv) out_.write(csvHeader());
+        if (form_ == ReportForm::Table) out_.write(table_.header());
+    }
+
+    void add(const ReportRow& row) {
+        if (form_ == ReportForm::Json) out_.write(jsonLine(row));
+        if (form_ == ReportForm::Csv) out_.write(csvLine(row));
+        if (form_ == ReportForm::Table) out_.write(table_.line(row));
+    }
+
+  private:
+    OutputChannel& out_;
+    ReportForm form_;
+    TableStream table_;
+};
+
+}  // namespace
+
+int watch(const QList<QByteArray>& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Prints a report row for each *.sav or *.SAV file that appears or changes directly in "
+        "FOLDER, once it has stopped changing, until stopped with Ctrl+C. Saves already there "
+        "are printed only when they change."));
+    parser.addHelpOption();
+    const ReportOptions options(parser);
+    parser.addPositionalArgument(QStringLiteral("FOLDER"), QStringLiteral("The folder to watch."));
+
+    OutputChannel out(STDOUT_FILENO);
+    if (!parser.parse(byteFaithfulText(arguments))) {
+        writeError(typedText(parser.errorText()));
+        return 2;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        out.write(parser.helpText().toUtf8());
+        return out.finish() ? 0 : outputFailed(out);
+    }
+    const QStringList folders = parser.positionalArguments();
+    if (folders.size() != 1 || options.formsConflict()) {
+        writeError(
+            QStringLiteral("usage: vexmoor watch [--json|--csv] [--days N] "
+                           "[--sessions X] [--min-minutes M] FOLDER"));
+        return 2;
+    }
+
+    const ReloadParameterTexts parameters = options.parameters();
+    SaveImage image;
+    try {
+        checkReloadParameters(image, parameters);
+    } catch (const AppError& e) {
+        writeError(e.message());
+        return 2;
+    }
+
+    const QByteArray folder = folders.front().toLatin1();
+    QEventLoop loop;
+    try {
+        // Taken before the watch starts: a Ctrl+C from then on ends the command in order.
+        StopSignals stopSignals;
+        FolderWatcher watcher(folder);
+        const QList<QByteArray> saves = watcher.start();
+        RowStream rows(out, options.form(), fileColumnWidth(folder, saves));
+
+        QObject::connect(&stopSignals, &StopSignals::stopRequested, &loop, [&] { loop.exit(0); });
+        QObject::connect(&watcher, &FolderWatcher::folderLost, &loop, [&](const QString& message) {
+            writeError(message);
+            loop.exit(1);
+        });
+        QObject::connect(&watcher, &FolderWatcher::saveSettled, &loop, [&](const QByteArray& path) {
+            if (out.failed()) return;
+            ReportRow row = analyseSave(path, image, parameters);
+            // Changed while it was read: what was read may be incomplete. The save is
+            // reported once it has settled again.
+            if (!watcher.unchangedSinceSettled(path)) return;
+            rows.add(row);
+            if (out.failed()) loop.exit(1);
+        });
+        if (out.failed()) return outputFailed(out);
+        const int status = loop.exec();
+        if (out.failed() || !out.finish()) return outputFailed(out);
+        return status;
+    } catch (const AppError& e) {
+        writeError(e.message());
+        return 1;
+    }
+}
+
+}  // namespace vexmoor

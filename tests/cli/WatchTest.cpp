@@ -1,0 +1,459 @@
+// `vexmoor watch` as a player's folder meets it: saves written slowly, replaced by a rename,
+// written in a burst, deleted, and the folder itself removed; run as a real process, its
+// output read while it runs. Waits are generous and nothing is timed: a test polls for
+// what it expects.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <chrono>
+#include <cstring>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "FilePath.h"
+#include "FileTesting.h"
+#include "FolderWatcher.h"
+#include "SaveBuilder.h"
+
+extern char** environ;
+
+namespace vexmoor {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::SaveBuilder;
+using testing::Scratch;
+
+constexpr auto kPatience = 30s;  // for what should take well under a second
+
+const QByteArray kSaves = VEXMOOR_TEST_DATA_DIR "/civ3-saves/";
+
+QList<QByteArray> completeLines(const QByteArray& text) {
+    return text.split('\n').mid(0, text.count('\n'));
+}
+
+// Writes bytes over a file in place (truncating it) or as a new file.
+void writeInPlace(const QByteArray& path, const QByteArray& bytes) {
+    ASSERT_TRUE(testing::writeFile(path, bytes)) << path.data();
+}
+
+// Writes bytes to a name the watch ignores and renames it to path.
+void replaceByRename(const QByteArray& path, const QByteArray& bytes) {
+    const QByteArray part = path + ".part";
+    ASSERT_TRUE(testing::writeFile(part, bytes));
+    ASSERT_EQ(::rename(part.constData(), path.constData()), 0) << std::strerror(errno);
+}
+
+QByteArray save(int turn) {
+    return SaveBuilder().pad(8).game(turn, 3725000).rpls("TTTE").bytes();
+}
+
+// `vexmoor watch ARGUMENTS...` running in the background, its standard output and error
+// going to files that the test reads while it runs (or stdout to outPath, e.g. /dev/full).
+class WatchRun {
+  public:
+    explicit WatchRun(std::vector<QByteArray> arguments, const QByteArray& outPath = {}) {
+        const QByteArray outFile = outPath.isEmpty() ? outPath_ : outPath;
+        std::vector<QByteArray> all{VEXMOOR_EXECUTABLE, "watch"};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (QByteArray& argument : all)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, outFile.constData(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, errPath_.constData(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        // A test run in the background of a script inherits SIGINT ignored; the command
+        // would rightly keep it so.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGINT);
+        sigaddset(&defaults, SIGTERM);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+        const int spawned =
+            posix_spawn(&pid_, argv[0], &actions, &attributes, argv.data(), environ);
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(spawned, 0) << std::strerror(spawned);
+        if (spawned != 0) pid_ = 0;
+    }
+
+    ~WatchRun() {
+        if (running()) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    WatchRun(const WatchRun&) = delete;
+    WatchRun& operator=(const WatchRun&) = delete;
+
+    // Waits until the command watches at least `watches` paths (the folder and each save
+    // that was there), read from its inotify descriptor's fdinfo. False when it ended.
+    bool waitUntilWatching(int watches) {
+        poll([&] { return !running() || inotifyWatches().size() >= watches; });
+        return running();
+    }
+
+    // Waits until the command watches the file with this inode.
+    bool waitUntilWatchingFile(const QByteArray& path) {
+        struct stat status {};
+        if (::stat(path.constData(), &status) != 0) return false;
+        const QByteArray inode = " ino:" + QByteArray::number(quint64(status.st_ino), 16) + " ";
+        return poll([&] {
+            const QList<QByteArray> watches = inotifyWatches();
+            return std::any_of(watches.begin(), watches.end(),
+                               [&](const QByteArray& watch) { return watch.contains(inode); });
+        });
+    }
+
+    // Waits for at least count complete lines of output and returns them all.
+    QList<QByteArray> waitForLines(int count) {
+        poll([&] { return completeLines(testing::contents(outPath_)).size() >= count; });
+        return completeLines(testing::contents(outPath_));
+    }
+
+    // Sends signal and returns the exit status (-1 for an end by a signal or none in time).
+    int stop(int signal) {
+        ::kill(pid_, signal);
+        return waitForExit();
+    }
+
+    int waitForExit() {
+        if (!poll([&] { return !running(); })) return -1;
+        EXPECT_TRUE(WIFEXITED(status_)) << "ended by signal " << WTERMSIG(status_);
+        return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+    }
+
+    QList<QByteArray> lines() const { return completeLines(testing::contents(outPath_)); }
+    QByteArray err() const { return testing::contents(errPath_); }
+
+  private:
+    template <typename Condition>
+    static bool poll(Condition done) {
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            QThread::msleep(10);
+        }
+        return true;
+    }
+
+    bool running() {
+        if (pid_ == 0 || ended_) return false;
+        ended_ = ::waitpid(pid_, &status_, WNOHANG) == pid_;
+        return !ended_;
+    }
+
+    // The lines of the command's inotify descriptors' fdinfo, one per watch: "inotify
+    // wd:1 ino:a742d6 ...", the inode in hexadecimal.
+    QList<QByteArray> inotifyWatches() const {
+        const QByteArray fds = "/proc/" + QByteArray::number(pid_) + "/fd/";
+        QList<QByteArray> watches;
+        for (const QByteArray& fd : testing::namesIn(fds)) {
+            char target[64] = {};
+            if (::readlink((fds + fd).constData(), target, sizeof target - 1) <= 0 ||
+                std::strcmp(target, "anon_inode:inotify") != 0)
+                continue;
+            const QByteArray info =
+                testing::contents("/proc/" + QByteArray::number(pid_) + "/fdinfo/" + fd);
+            for (const QByteArray& line : info.split('\n'))
+                if (line.startsWith("inotify wd:")) watches << line;
+        }
+        return watches;
+    }
+
+    QTemporaryDir capture_;
+    const QByteArray outPath_ = QFile::encodeName(capture_.filePath("out"));
+    const QByteArray errPath_ = QFile::encodeName(capture_.filePath("err"));
+    pid_t pid_ = 0;
+    int status_ = 0;
+    bool ended_ = false;
+};
+
+QJsonObject jsonObject(const QByteArray& line) {
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(line, &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << line.data();
+    return document.object();
+}
+
+// The report's row for a file, for comparison with the watch's.
+QByteArray reportJson(const QByteArray& path) {
+    QProcess report;
+    report.start(QStringLiteral(VEXMOOR_EXECUTABLE),
+                 {QStringLiteral("report"), QStringLiteral("--json"), QFile::decodeName(path)});
+    EXPECT_TRUE(report.waitForFinished(int(std::chrono::milliseconds(kPatience).count())));
+    return report.readAllStandardOutput();
+}
+
+// A writer that pauses far shorter than the settle time between chunks: the watch must
+// wait for the end of the copy, whatever the half-copied save would read as (a plain save
+// cut short still has its GAME record; a compressed one fails to expand).
+TEST(WatchTest, ASaveCopiedInSlowlyGivesOneRowWithTheWholeSavesFigures) {
+    Scratch folder;
+    WatchRun watch({"--json", folder.folder()});
+    ASSERT_TRUE(watch.waitUntilWatching(1)) << watch.err().data();
+
+    using Clock = std::chrono::steady_clock;
+    Clock::duration longestPause{0};
+    for (const char* name : {"unc-test.sav", "cotm162.SAV"}) {
+        const QByteArray bytes = testing::contents(kSaves + name);
+        const int fd = ::open(folder.path(name).constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE(fd, 0);
+        constexpr qsizetype kChunk = 32 * 1024;
+        Clock::time_point previous = Clock::now();
+        for (qsizetype at = 0; at < bytes.size(); at += kChunk) {
+            const qsizetype size = std::min(kChunk, bytes.size() - at);
+            longestPause = std::max(longestPause, Clock::now() - previous);
+            ASSERT_EQ(::write(fd, bytes.constData() + at, size_t(size)), size);
+            previous = Clock::now();
+            QThread::msleep(20);
+        }
+        ::close(fd);
+    }
+    const QList<QByteArray> rows = watch.waitForLines(2);
+    EXPECT_EQ(watch.stop(SIGINT), 0);
+    if (longestPause >= FolderWatcher::kSettleTime)
+        GTEST_SKIP() << "the writer was held up for "
+                     << std::chrono::duration_cast<std::chrono::milliseconds>(longestPause).count()
+                     << " ms: the copy was not continuous";
+
+    // Exactly the two rows of the complete saves, as the report reads them.
+    EXPECT_EQ(watch.lines(), rows);
+    ASSERT_EQ(rows.size(), 2) << watch.err().data();
+    EXPECT_EQ(rows[0] + '\n', reportJson(folder.path("unc-test.sav")));
+    EXPECT_EQ(rows[1] + '\n', reportJson(folder.path("cotm162.SAV")));
+    EXPECT_EQ(jsonObject(rows[1])["reloads"].toInt(), 197);
+    EXPECT_TRUE(watch.err().isEmpty()) << watch.err().data();
+}
+
+// Saves there at the start are shown only once they change: replaced by a rename (a new
+// file under the name), then rewritten in place, which only a watch of the new file sees.
+TEST(WatchTest, ASaveReplacedByARenameAndThenRewrittenGivesARowEachTime) {
+    Scratch folder;
+    writeInPlace(folder.path("a.sav"), save(100));
+    writeInPlace(folder.path("b.sav"), save(100));
+    WatchRun watch({"--csv", folder.folder()});
+    ASSERT_TRUE(watch.waitUntilWatching(3)) << watch.err().data();  // the folder, a, b
+
+    // The old file, held open here, keeps its inode, and the watch on it, until closed.
+    const int old = ::open(folder.path("a.sav").constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(old, 0);
+    replaceByRename(folder.path("a.sav"), save(200));
+    QList<QByteArray> rows = watch.waitForLines(2);
+    ::close(old);
+    ASSERT_TRUE(watch.waitUntilWatchingFile(folder.path("a.sav")));
+    ASSERT_EQ(rows.size(), 2) << watch.err().data();
+    EXPECT_TRUE(rows[0].startsWith("file,fileTime,")) << rows[0].data();
+    EXPECT_TRUE(rows[1].startsWith(folder.path("a.sav") + ",")) << rows[1].data();
+    EXPECT_TRUE(rows[1].contains(",true,200,")) << rows[1].data();
+
+    writeInPlace(folder.path("a.sav"), save(300));
+    rows = watch.waitForLines(3);
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_TRUE(rows[2].startsWith(folder.path("a.sav") + ",")) << rows[2].data();
+    EXPECT_TRUE(rows[2].contains(",true,300,")) << rows[2].data();
+
+    EXPECT_EQ(watch.stop(SIGTERM), 0);
+    EXPECT_EQ(watch.lines().size(), 3);
+    EXPECT_TRUE(watch.err().isEmpty()) << watch.err().data();
+}
+
+// Each of several saves written one after the other gets its row, a name that is not
+// UTF-8 under its own bytes, and one that cannot be loaded (a FIFO) its error.
+TEST(WatchTest, SeveralSavesInQuickSuccessionGiveARowEach) {
+    Scratch folder;
+    WatchRun watch({"--csv", folder.folder()});
+    ASSERT_TRUE(watch.waitUntilWatching(1)) << watch.err().data();
+
+    const std::pair<QByteArray, int> saves[] = {
+        {"Autosave 1.SAV", 101}, {"Autosave 2.SAV", 102}, {"\xD1\xEE\xF5\xF0.sav", 103},
+        {"quick.sav", 104},      {"notes.txt", 105},
+    };
+    for (const auto& [name, turn] : saves)
+        writeInPlace(folder.path(name), save(turn));
+    ASSERT_EQ(::mkfifo(folder.path("pipe.sav").constData(), 0600), 0);
+
+    const QList<QByteArray> rows = watch.waitForLines(1 + 5);
+    EXPECT_EQ(watch.stop(SIGINT), 0);
+    ASSERT_EQ(watch.lines().size(), 1 + 5) << watch.lines().join('\n').data();
+    for (const auto& [name, turn] : saves) {
+        const QByteArray start = folder.path(name) + ",";
+        const auto row = std::find_if(rows.begin(), rows.end(),
+                                      [&](const QByteArray& r) { return r.startsWith(start); });
+        if (name.endsWith(".txt")) {
+            EXPECT_EQ(row, rows.end()) << "a file that is not a save has a row";
+            continue;
+        }
+        ASSERT_NE(row, rows.end()) << name.toHex().data();
+        EXPECT_TRUE(row->contains(",true," + QByteArray::number(turn) + ",")) << row->data();
+    }
+    const auto pipe = std::find_if(rows.begin(), rows.end(), [&](const QByteArray& r) {
+        return r.startsWith(folder.path("pipe.sav") + ",");
+    });
+    ASSERT_NE(pipe, rows.end());
+    EXPECT_TRUE(pipe->endsWith(",,,,,,,,,,,,\"Cannot load \"\"" + folder.path("pipe.sav") +
+                               "\"\": it is not a regular file\""))
+        << pipe->data();
+}
+
+// A save deleted before it settles, and one deleted that was there, give no row; the watch
+// goes on. The table keeps its header's columns for rows that come later.
+TEST(WatchTest, ADeletedSaveGivesNoRowAndTheTableKeepsItsColumns) {
+    Scratch folder;
+    writeInPlace(folder.path("old.sav"), save(100));
+    WatchRun watch({folder.folder()});
+    ASSERT_TRUE(watch.waitUntilWatching(2)) << watch.err().data();
+
+    writeInPlace(folder.path("brief.sav"), save(200));
+    ASSERT_EQ(::unlink(folder.path("brief.sav").constData()), 0);
+    ASSERT_EQ(::unlink(folder.path("old.sav").constData()), 0);
+    // A save written after the deletions: its row shows that they were seen.
+    writeInPlace(folder.path("later.sav"), save(300));
+    writeInPlace(folder.path("a-much-longer-name-than-the-file-column-was-made-for.sav"),
+                 save(400));
+    const QList<QByteArray> lines = watch.waitForLines(3);
+    EXPECT_EQ(watch.stop(SIGINT), 0);
+    ASSERT_EQ(watch.lines().size(), 3) << watch.lines().join('\n').data();
+
+    const QByteArray& header = lines[0];
+    EXPECT_TRUE(header.startsWith("File ")) << header.data();
+    const auto rowOf = [&](const QByteArray& name) {
+        const auto row = std::find_if(lines.begin() + 1, lines.end(), [&](const QByteArray& r) {
+            return r.startsWith(folder.path(name) + " ");
+        });
+        return row == lines.end() ? QByteArray() : *row;
+    };
+    const QByteArray later = rowOf("later.sav");
+    // The turn ends where its header does, and the columns after it line up too.
+    EXPECT_EQ(later.indexOf(" 300 ") + 4, header.indexOf("Turn") + 4) << later.data();
+    EXPECT_EQ(later.indexOf(" yellow"), header.indexOf(" Light")) << later.data();
+    // A longer name pushes the rest of its line to the right.
+    const QByteArray longer = rowOf("a-much-longer-name-than-the-file-column-was-made-for.sav");
+    EXPECT_GT(longer.indexOf(" 400 "), later.indexOf(" 300 ")) << longer.data();
+}
+
+TEST(WatchTest, TheFolderRemovedWhileWatchedEndsTheWatchWithAMessage) {
+    auto folder = std::make_optional<Scratch>();
+    const QByteArray path = folder->folder();
+    WatchRun watch({"--json", path});
+    ASSERT_TRUE(watch.waitUntilWatching(1)) << watch.err().data();
+    writeInPlace(folder->path("a.sav"), save(100));
+    ASSERT_EQ(watch.waitForLines(1).size(), 1);
+
+    folder.reset();  // removes the folder and what is in it
+    EXPECT_EQ(watch.waitForExit(), 1);
+    EXPECT_EQ(watch.err(), "vexmoor watch: The folder \"" + path + "\" was removed or renamed\n");
+    EXPECT_EQ(watch.lines().size(), 1);  // the row from before stays
+}
+
+TEST(WatchTest, AnOutputThatCannotBeWrittenEndsTheWatch) {
+    const QByteArray message =
+        QByteArray("vexmoor watch: cannot write the output: ") + std::strerror(ENOSPC) + "\n";
+    // The CSV header fails at once; JSON has nothing to write until a save comes.
+    for (const char* form : {"--csv", "--json"}) {
+        Scratch folder;
+        WatchRun watch({form, folder.folder()}, "/dev/full");
+        if (watch.waitUntilWatching(1)) writeInPlace(folder.path("a.sav"), save(100));
+        EXPECT_EQ(watch.waitForExit(), 1) << form;
+        EXPECT_EQ(watch.err(), message) << form;
+    }
+}
+
+// The command line is checked as the report checks it, before anything is watched.
+TEST(WatchTest, ABadCommandLineOrFolderEndsItAtOnce) {
+    Scratch folder;
+    const QByteArray file = folder.write("a.sav", save(100));
+    const QByteArray cp1251Folder = folder.path("\xD1\xEE\xF5\xF0");  // "Сохр"
+    ASSERT_EQ(::mkdir(cp1251Folder.constData(), 0700), 0);
+    const QByteArray usage =
+        "usage: vexmoor watch [--json|--csv] [--days N] [--sessions X] [--min-minutes M] FOLDER";
+    const struct {
+        std::vector<QByteArray> arguments;
+        int status;
+        QByteArray message;
+    } cases[] = {
+        {{"--days", "abc", "--sessions", "xyz", folder.folder()},
+         2,
+         "'abc' is not a valid integer value"},
+        {{"--days", "30", "--sessions", "1e4932", folder.folder()}, 2, "Floating point overflow"},
+        {{"--json", "--csv", folder.folder()}, 2, usage},
+        {{folder.folder(), folder.folder()}, 2, usage},
+        {{}, 2, usage},
+        {{folder.path("missing")},
+         1,
+         "Cannot read the folder \"" + folder.path("missing") + "\": " + std::strerror(ENOENT)},
+        {{file}, 1, "Cannot read the folder \"" + file + "\": " + std::strerror(ENOTDIR)},
+        // Qt's file watching names files as text, which cannot carry such a name.
+        {{cp1251Folder},
+         1,
+         "Cannot watch the folder \"" + displayPath(cp1251Folder).toUtf8() +
+             "\": its name is not valid UTF-8"},
+    };
+    for (const auto& [arguments, status, message] : cases) {
+        WatchRun watch(arguments);
+        EXPECT_EQ(watch.waitForExit(), status) << message.data();
+        EXPECT_EQ(watch.err(), "vexmoor watch: " + message + "\n");
+        EXPECT_TRUE(watch.lines().isEmpty());
+    }
+}
+
+// What the window relies on beside the signals: a save read while it was still changing
+// is reported again once it settles, and one that is gone is dropped.
+TEST(FolderWatcherTest, TellsWhetherASettledSaveChangedWhileItWasRead) {
+    int argc = 1;
+    char name[] = "watch_tests";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    Scratch folder;
+    const QByteArray there = folder.write("there.sav", save(100));
+    FolderWatcher watcher(folder.folder(), 50ms);
+    EXPECT_EQ(watcher.start(), QList<QByteArray>{there});
+    QSignalSpy settled(&watcher, &FolderWatcher::saveSettled);
+    QSignalSpy lost(&watcher, &FolderWatcher::folderLost);
+
+    const QByteArray path = folder.write("a.sav", save(100));
+    ASSERT_TRUE(settled.wait(int(std::chrono::milliseconds(kPatience).count())));
+    EXPECT_EQ(settled.takeFirst().at(0).toByteArray(), path);
+    EXPECT_TRUE(watcher.unchangedSinceSettled(path));
+
+    // More written after the read: reported again once it has settled.
+    QFile more(QFile::decodeName(path));
+    ASSERT_TRUE(more.open(QIODevice::Append));
+    more.write(save(200));
+    more.close();
+    EXPECT_FALSE(watcher.unchangedSinceSettled(path));
+    ASSERT_TRUE(settled.wait(int(std::chrono::milliseconds(kPatience).count())));
+    EXPECT_EQ(settled.takeFirst().at(0).toByteArray(), path);
+
+    ASSERT_EQ(::unlink(path.constData()), 0);
+    EXPECT_FALSE(watcher.unchangedSinceSettled(path));
+    EXPECT_TRUE(settled.isEmpty());
+    EXPECT_TRUE(lost.isEmpty());
+}
+
+}  // namespace
+}  // namespace vexmoor
