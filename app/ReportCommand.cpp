@@ -14,6 +14,7 @@
 #include "ReportOptions.h"
 #include "ReportRow.h"
 #include "SaveImage.h"
+#include "core/ReportRow.h"
 
 namespace vexmoor {
 
@@ -34,13 +35,13 @@ int outputFailed(const OutputChannel& out) {
 class RowWriter {
   public:
     RowWriter(OutputChannel& out, ReportForm form) : out_(out), form_(form) {
-        if (form_ == ReportForm::Csv) out_.write(csvHeader());
+        if (form_ == ReportForm::Csv) out_.write(core::csvHeader());
     }
 
-    void add(ReportRow row) {
-        allJudged_ = allJudged_ && row.loadError.isEmpty() && row.controlError.isEmpty();
-        if (form_ == ReportForm::Json) out_.write(jsonLine(row));
-        if (form_ == ReportForm::Csv) out_.write(csvLine(row));
+    void add(core::ReportRow row) {
+        allJudged_ = allJudged_ && row.judged();
+        if (form_ == ReportForm::Json) out_.write(core::jsonLine(row));
+        if (form_ == ReportForm::Csv) out_.write(core::csvLine(row));
         if (form_ == ReportForm::Table) rows_.push_back(std::move(row));
     }
 
@@ -54,7 +55,7 @@ class RowWriter {
   private:
     OutputChannel& out_;
     ReportForm form_;
-    std::vector<ReportRow> rows_;
+    std::vector<core::ReportRow> rows_;
     bool allJudged_ = true;
 };
 
@@ -90,36 +91,33 @@ int report(const QList<QByteArray>& arguments) {
 
     // The texts are the same for every save: a parameter that the reload control rejects
     // whatever the save ends the command before any file is read.
-    const ReloadParameterTexts parameters = options.parameters();
-    SaveImage image;
+    core::ReloadParameters parameters;
     try {
-        checkReloadParameters(image, parameters);
+        parameters = checkReloadParameters(options.parameters());
     } catch (const AppError& e) {
         writeError(e.message());
         return 2;
     }
 
+    SaveImage image;
     RowWriter rows(out, options.form());
     for (const QString& text : files) {
         if (out.failed()) break;
         const QByteArray argument = text.toLatin1();
         if (!isFolder(argument)) {
-            rows.add(analyseSave(argument, image, parameters));
+            rows.add(loadReportRow(argument, image, parameters));
             continue;
         }
         QList<QByteArray> saves;
         try {
             saves = savesInFolder(argument);
         } catch (const AppError& e) {
-            ReportRow unreadable;
-            unreadable.file = argument;
-            unreadable.loadError = e.message();
-            rows.add(std::move(unreadable));
+            rows.add(core::unloadedRow(argument.toStdString(), e.message().toStdString()));
             continue;
         }
         for (const QByteArray& file : saves) {
             if (out.failed()) break;
-            rows.add(analyseSave(file, image, parameters));
+            rows.add(loadReportRow(file, image, parameters));
         }
     }
     const bool allJudged = rows.finish();

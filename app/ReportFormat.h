@@ -1,41 +1,35 @@
 #pragma once
 
 #include <QByteArray>
+#include <cstddef>
 #include <vector>
 
-#include "ReportRow.h"
+#include "core/ReportRow.h"
 
 namespace vexmoor {
 
-// The three forms of `vexmoor report`. File names go out under their own bytes where the
-// form allows it (table, CSV) and as JSON text with "\udcXX" escapes otherwise; every
-// other text is UTF-8.
+// The table of `vexmoor report` for people; JSON and CSV lines come from the core
+// (core::jsonLine, core::csvLine). Cells are the core's (core::tableCells); file names go
+// out as their own bytes, every other text as UTF-8. A column is as wide as it is shown
+// (core::shownCharacterCount): text to the left, numbers to the right, and the last cell
+// of a line (the light, or an error) is not padded.
 
-// One JSON object (one line, with its newline) per save: file, fileTime, gameRecord,
-// turn, year, playSeconds, reloads, sessionSeconds, reloadPercent, edited, maxReloads,
-// light, and error when there is one. A save that could not be loaded has only file and
-// error; one whose reload control failed has maxReloads and light null.
-QByteArray jsonLine(const ReportRow& row);
-
-// The CSV header row and one row per save: the JSON fields in the same order, error
-// last, empty where JSON has null or nothing.
-QByteArray csvHeader();
-QByteArray csvLine(const ReportRow& row);
-
-// The table for people: one line of headers and one per save, columns aligned.
-QByteArray table(const std::vector<ReportRow>& rows);
+// The whole table: one line of headers and one per save, each column as wide as its
+// widest cell. A save that could not be loaded has the file and the error only; its error
+// needs no column, but its file widens the first one.
+QByteArray table(const std::vector<core::ReportRow>& rows);
 
 // The table one line at a time, for rows that come while a folder is watched: the columns
 // are fixed beforehand, the file column fileWidth characters wide and each other as wide
 // as its header or a usual value; a longer cell pushes the rest of its line to the right.
 class TableStream {
   public:
-    explicit TableStream(qsizetype fileWidth);
+    explicit TableStream(std::size_t fileWidth);
     QByteArray header() const;
-    QByteArray line(const ReportRow& row) const;
+    QByteArray line(const core::ReportRow& row) const;
 
   private:
-    std::vector<qsizetype> widths_;
+    std::vector<std::size_t> widths_;
 };
 
 }  // namespace vexmoor

@@ -1,53 +1,30 @@
 #pragma once
 
 #include <QByteArray>
-#include <QDateTime>
 #include <QString>
-#include <cstdint>
-#include <optional>
 
-#include "SaveAnalysis.h"
-#include "SaveStats.h"
+#include "SaveImage.h"
+#include "core/ReloadControl.h"
+#include "core/ReportRow.h"
 
 namespace vexmoor {
 
-class SaveImage;
-
-// The texts of the reload control's three parameters, as the window's fields hold them.
+// The texts of the reload control's three parameters, as the command line gives them.
 struct ReloadParameterTexts {
     QString days = QStringLiteral("30");
     QString sessionsPerDay = QStringLiteral("1.5");
     QString minSessionMinutes = QStringLiteral("30");
 };
 
-// What one save gave the report.
-struct ReportRow {
-    QByteArray file;  // the path as given or listed, native bytes
-    // The save could not be loaded (or the folder read): nothing below is set.
-    QString loadError;
-    // The reload control failed on this save: the statistics are set, the verdict is not.
-    QString controlError;
+// The parameters of a report, which always use the decimal point: the texts converted in
+// the reload control's order (days, sessions, minutes), and refused when the control fails
+// with them for every save (core::parseReportParameters). Throws AppError with the
+// control's message.
+core::ReloadParameters checkReloadParameters(const ReloadParameterTexts& texts);
 
-    QDateTime fileTime;  // local time
-    SaveAnalysis::Found found;
-    SaveStats stats;
-    bool edited = false;
-    std::optional<SaveAnalysis::Verdict> verdict;
-    // The result fields as the window shows them (empty where it shows nothing).
-    QString turnText, yearText, playText, reloadsText, sessionText, percentText;
-};
-
-// Runs the reload control once for a save with some playing time, so that parameters
-// that would fail it for every save are rejected before any file is read: the three
-// texts are converted in the control's own order (days, sessions, minutes) and then
-// days × sessions must stay in range. Only a save without playing time can fail beyond
-// that. Throws AppError with the control's message.
-void checkReloadParameters(const SaveImage& image, const ReloadParameterTexts& parameters);
-
-// Loads file as "Load File" does and analyses it with the parameters. An error of the
-// reload control does not end the analysis here: the statistics are completed and the
-// row carries the error beside them.
-ReportRow analyseSave(const QByteArray& file, SaveImage& image,
-                      const ReloadParameterTexts& parameters);
+// Loads file as "Load File" does and gives its row of the report, judged with
+// parameters. A save that cannot be loaded gives a row with the reason.
+core::ReportRow loadReportRow(const QByteArray& file, SaveImage& image,
+                              const core::ReloadParameters& parameters);
 
 }  // namespace vexmoor

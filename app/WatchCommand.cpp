@@ -14,7 +14,8 @@
 #include "ReportRow.h"
 #include "SaveImage.h"
 #include "StopSignals.h"
-#include "Utf8Text.h"
+#include "core/ReportRow.h"
+#include "core/Utf8Text.h"
 
 namespace vexmoor {
 
@@ -32,24 +33,24 @@ int outputFailed(const OutputChannel& out) {
 
 // The table's file column fits the saves there at the start and names somewhat longer
 // than the game's own ("Gandhi of the Indians, 1340 AD.SAV").
-qsizetype fileColumnWidth(const QByteArray& folder, const QList<QByteArray>& saves) {
-    constexpr qsizetype kUsualNameWidth = 36;
-    qsizetype width = shownCharacterCount(folder) + 1 + kUsualNameWidth;
+std::size_t fileColumnWidth(const QByteArray& folder, const QList<QByteArray>& saves) {
+    constexpr std::size_t kUsualNameWidth = 36;
+    std::size_t width = core::shownCharacterCount(folder.toStdString()) + 1 + kUsualNameWidth;
     for (const QByteArray& path : saves)
-        width = std::max(width, shownCharacterCount(path));
+        width = std::max(width, core::shownCharacterCount(path.toStdString()));
     return width;
 }
 
 // Writes each row at once, in the chosen form; CSV and the table have a header first.
 class RowStream {
   public:
-    RowStream(OutputChannel& out, ReportForm form, qsizetype fileWidth)
+    RowStream(OutputChannel& out, ReportForm form, std::size_t fileWidth)
         : out_(out), form_(form), table_(fileWidth) {
-        if (form_ == ReportForm::Csv) out_.write(csvHeader());
+        if (form_ == ReportForm::Csv) out_.write(core::csvHeader());
         if (form_ == ReportForm::Table) out_.write(table_.header());
     }
 
-    void add(const ReportRow& row) {
+    void add(const core::ReportRow& row) {
         if (form_ == ReportForm::Json) out_.write(jsonLine(row));
         if (form_ == ReportForm::Csv) out_.write(csvLine(row));
         if (form_ == ReportForm::Table) out_.write(table_.line(row));
@@ -90,10 +91,10 @@ int watch(const QList<QByteArray>& arguments) {
         return 2;
     }
 
-    const ReloadParameterTexts parameters = options.parameters();
+    core::ReloadParameters parameters;
     SaveImage image;
     try {
-        checkReloadParameters(image, parameters);
+        parameters = checkReloadParameters(options.parameters());
     } catch (const AppError& e) {
         writeError(e.message());
         return 2;
@@ -115,7 +116,7 @@ int watch(const QList<QByteArray>& arguments) {
         });
         QObject::connect(&watcher, &FolderWatcher::saveSettled, &loop, [&](const QByteArray& path) {
             if (out.failed()) return;
-            ReportRow row = analyseSave(path, image, parameters);
+            const core::ReportRow row = loadReportRow(path, image, parameters);
             // Changed while it was read: what was read may be incomplete. The save is
             // reported once it has settled again.
             if (!watcher.unchangedSinceSettled(path)) return;

@@ -18,8 +18,8 @@
 #include <utility>
 #include <vector>
 
-#include "JsonString.h"
 #include "SaveBuilder.h"
+#include "core/Utf8Text.h"
 
 extern char** environ;
 
@@ -119,7 +119,7 @@ TEST(JsonStringTest, EscapesWhatIsNotValidUtf8ByteForByte) {
          R"("\udce2\udc82A\udc80")"},
     };
     for (const auto& [bytes, expected] : cases) {
-        const QByteArray json = jsonString(bytes);
+        const QByteArray json = QByteArray::fromStdString(core::jsonString(bytes.toStdString()));
         EXPECT_EQ(json, expected) << bytes.toHex().toStdString();
         // Valid JSON whose text gives the bytes back.
         const QJsonObject object = jsonObject("{\"f\":" + json + "}");
