@@ -48,8 +48,6 @@ class SaveImage {
     std::int64_t fileTime() const { return fileTime_; }
     // True once a load has been committed.
     bool hasLoaded() const { return loaded_; }
-    // The last compressed file read, exactly as it was read.
-    const std::uint8_t* input() const { return input_.get(); }
 
     // Fills the spare buffer with a save of length bytes: read(destination) must put
     // exactly those bytes there or throw. A compressed save (see isCompressedHeader) goes

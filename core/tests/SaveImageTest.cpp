@@ -47,8 +47,6 @@ TEST(SaveImageTest, OnlyTheHeader0006IsExpanded) {
         load(image, file);
         EXPECT_EQ(imageOf(image), expanded);
     }
-    load(image, kCompressed);
-    EXPECT_EQ(Bytes(image.input(), image.input() + kCompressed.size()), kCompressed);
 }
 
 TEST(SaveImageTest, SavesUpToTheCapacitiesLoadWhole) {
