@@ -92,32 +92,35 @@ inline void copyChunk(std::uint8_t* dst, const std::uint8_t* src) {
 }
 
 // Appends length bytes copied from dist bytes back (1 <= dist <= op - start of the output),
-// byte by byte in effect: a copy longer than its distance repeats the last dist bytes. Writes
-// whole blocks (see kCopyChunk).
+// byte by byte in effect: a copy longer than its distance repeats the last dist bytes. The
+// common copy, from at least a block back and at most a chunk long, is one chunk; the others
+// share a single branch to their own ways.
 inline void copyMatch(std::uint8_t* op, std::uint32_t dist, std::uint32_t length) {
     const std::uint8_t* src = op - dist;
-    if (dist < kCopyBlock) [[unlikely]] {
-        // A block stored from dist back makes the next dist bytes right; after it the bytes
-        // repeat with twice the period, read from the same place. At most four rounds (dist 1).
-        std::uint8_t* const end = op + length;
-        while (dist < kCopyBlock) {
-            copyBlock(op, src);
-            op += dist;
-            dist *= 2;
-        }
-        for (; op < end; op += kCopyBlock, src += kCopyBlock)
-            copyBlock(op, src);
+    if (dist >= kCopyBlock && length <= kCopyChunk) [[likely]] {
+        copyChunk(op, src);
         return;
     }
-    copyChunk(op, src);
-    if (length > kCopyChunk) [[unlikely]] {
+    if (dist >= kCopyBlock) {
         // Most of the longer copies take no more than these, again without a branch.
         static_assert(kLongCopyChunks == 3);
+        copyChunk(op, src);
         copyChunk(op + kCopyChunk, src + kCopyChunk);
         copyChunk(op + 2 * kCopyChunk, src + 2 * kCopyChunk);
         for (std::uint32_t i = kLongCopyChunks * kCopyChunk; i < length; i += kCopyChunk)
             copyChunk(op + i, src + i);
+        return;
     }
+    // A block stored from dist back makes the next dist bytes right; after it the bytes
+    // repeat with twice the period, read from the same place. At most four rounds (dist 1).
+    std::uint8_t* const end = op + length;
+    while (dist < kCopyBlock) {
+        copyBlock(op, src);
+        op += dist;
+        dist *= 2;
+    }
+    for (; op < end; op += kCopyBlock, src += kCopyBlock)
+        copyBlock(op, src);
 }
 
 // Where the fast loop stands: the next input byte of a refill, the bit buffer (bit 0 is the

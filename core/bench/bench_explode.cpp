@@ -8,7 +8,7 @@
 // After the run a table gives both rates per stream, their ratio and, for the real saves,
 // the ratio the decoder must reach. Unless the command line says otherwise, each benchmark
 // runs nine times, interleaved at random with the others so that a busy machine slows both
-// decoders alike, and the table takes the medians.
+// decoders alike, and the table takes the fastest run of each.
 //
 //   bench_explode --once NAME   decodes the stream NAME once with each decoder and nothing
 //                               else, for counting instructions (explode_instructions.sh)
@@ -102,25 +102,19 @@ std::vector<Stream> makeCorpus(const std::string& only) {
     return streams;
 }
 
-// Console output as usual, and the rates kept for the closing table (the median when the
-// run has repetitions, else the best run).
+// Console output as usual, and for the closing table the best rate of each benchmark over
+// its repetitions: other work on the machine only ever slows a run down, so the fastest of
+// the interleaved runs comes closest to a quiet machine for both decoders.
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             const auto it = run.counters.find("bytes_per_second");
-            if (it == run.counters.end() || run.error_occurred) continue;
-            const double rate = it->second.value / 1e6;
-            Rate& r = rates_[run.run_name.function_name];
-            if (run.run_type == Run::RT_Aggregate) {
-                if (run.aggregate_name == "median") {
-                    r.value = rate;
-                    r.median = true;
-                }
-            } else if (!r.median && rate > r.value) {
-                r.value = rate;
-            }
+            if (it == run.counters.end() || run.error_occurred || run.run_type == Run::RT_Aggregate)
+                continue;
+            double& best = rates_[run.run_name.function_name];
+            best = std::max(best, it->second.value / 1e6);
         }
     }
 
@@ -143,15 +137,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
 
   private:
-    struct Rate {
-        double value = 0;
-        bool median = false;
-    };
     double rate(const std::string& name) const {
         const auto it = rates_.find(name);
-        return it == rates_.end() ? 0 : it->second.value;
+        return it == rates_.end() ? 0 : it->second;
     }
-    std::map<std::string, Rate> rates_;
+    std::map<std::string, double> rates_;
 };
 
 // Separate functions, so that a profiler can count each decoder's instructions alone.
