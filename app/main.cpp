@@ -2,10 +2,11 @@
 #include <cstring>
 
 #include "Cli.h"
-#include "WindowApp.h"
+#include "WindowLoader.h"
 
 // `vexmoor COMMAND ...` runs a command without a window; anything else (nothing, a file
-// to open, --help, --version) starts the window.
+// to open, --help, --version) starts the window, from a module loaded only then: a command
+// does not pay for loading the GUI libraries.
 int main(int argc, char** argv) {
     if (argc > 1 && vexmoor::isCommandName(argv[1])) {
         // File names are taken as the bytes given: Qt's decoding of the arguments would
@@ -16,5 +17,5 @@ int main(int argc, char** argv) {
         QCoreApplication app(argc, argv);
         return vexmoor::runCommand(arguments);
     }
-    return vexmoor::runWindowApp(argc, argv);
+    return vexmoor::runWindowFromModule(argc, argv);
 }
