@@ -184,7 +184,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "no stream named %s\n", argv[2]);
             return 1;
         }
-        Bytes out(std::size_t(vexmoor::core::kMaxDecodedSize));
+        Bytes out(static_cast<std::size_t>(vexmoor::core::kMaxDecodedSize));
         vexmoor::testkit::StormExploder storm;
         const std::int64_t n = decodeOurs(streams[0], out);
         const std::int64_t m = decodeStormLib(streams[0], out, storm);
