@@ -14,12 +14,8 @@ namespace vexmoor::core {
 namespace {
 
 std::uint8_t* allocateZeroed(std::int32_t capacity) {
-    // calloc hands out untouched pages for large blocks: the buffers cost memory only
-    // as far as loads fill them.
-    auto* bytes =
-        static_cast<std::uint8_t*>(std::calloc(std::size_t(capacity) + kImageGuardBytes, 1));
-    if (bytes == nullptr) throw std::bad_alloc();
-    return bytes;
+    // Untouched pages: the buffers cost memory only as far as loads fill them.
+    return allocatePages(std::size_t(capacity) + kImageGuardBytes);
 }
 
 [[noreturn]] void throwTooLarge(std::string_view name, std::int64_t length, bool compressed) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/Explode.h"
+#include "core/PageBuffer.h"
 
 namespace vexmoor::core {
 
@@ -74,10 +75,10 @@ class SaveImage {
     void discardRead() { stage_ = Stage::Idle; }
 
   private:
-    struct FreeDeleter {
-        void operator()(std::uint8_t* p) const { std::free(p); }
+    struct PagesDeleter {
+        void operator()(std::uint8_t* p) const { core::freePages(p); }
     };
-    using Bytes = std::unique_ptr<std::uint8_t[], FreeDeleter>;
+    using Bytes = std::unique_ptr<std::uint8_t[], PagesDeleter>;
     struct ImageBuffer {
         Bytes bytes;
         std::int32_t size = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 
@@ -18,6 +19,10 @@ constexpr int kMaxLinks = 40;
 // Temporary names are made of the stored file's name cut to this many bytes, so that
 // they stay within the 255 bytes a name may have.
 constexpr qsizetype kMaxNameStem = 200;
+// Direct writes go in whole blocks of this size (a multiple of any disk's logical block),
+// and only for images at least this large: below, the page cache costs little.
+constexpr std::size_t kDirectBlock = 4096;
+constexpr std::size_t kDirectAtLeast = std::size_t(1) << 20;
 
 QString reason(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
@@ -152,6 +157,22 @@ class PendingFile {
         check(calls_.fchmod(fd_, existing.st_mode & 07777) == 0);
     }
 
+    // A large image is written past the page cache as far as whole blocks go: straight from
+    // its page-aligned buffer to the disk, with no copy into the cache and no dirty pages
+    // left for the sync to flush (about a third of an expand's time for a 12 MB save). A
+    // file system that refuses that gets the bytes the usual way.
+    void writeImage(const std::uint8_t* bytes, std::size_t count) {
+        const std::size_t blocks = count & ~(kDirectBlock - 1);
+        if (blocks >= kDirectAtLeast && std::uintptr_t(bytes) % kDirectBlock == 0 &&
+            setDirect(true)) {
+            const std::size_t done = writeDirect(bytes, blocks);
+            setDirect(false);
+            bytes += done;
+            count -= done;
+        }
+        write(bytes, count);
+    }
+
     void write(const std::uint8_t* bytes, std::size_t count) {
         while (count > 0) {
             const ssize_t done = calls_.write(fd_, bytes, count);
@@ -184,6 +205,31 @@ class PendingFile {
   private:
     void check(bool succeeded) const {
         if (!succeeded) fail("write", name_, reason(errno));
+    }
+
+    bool setDirect(bool on) {
+        const int flags = calls_.fcntl(fd_, F_GETFL, 0);
+        if (flags < 0) return false;
+        const int wanted = on ? flags | O_DIRECT : flags & ~O_DIRECT;
+        if (calls_.fcntl(fd_, F_SETFL, wanted) == 0) return true;
+        check(on);  // O_DIRECT that stays on would hold back the rest
+        return false;
+    }
+
+    // Writes whole blocks while the system takes them directly; gives how many bytes went.
+    // EINVAL (a file system or a request that direct writes do not suit) leaves the rest
+    // to the usual writes, any other failure throws.
+    std::size_t writeDirect(const std::uint8_t* bytes, std::size_t count) {
+        std::size_t done = 0;
+        while (done < count && done % kDirectBlock == 0) {
+            const ssize_t written = calls_.write(fd_, bytes + done, count - done);
+            if (written < 0 && errno == EINTR) continue;
+            if (written < 0 && errno == EINVAL) break;
+            if (written == 0) errno = ENOSPC;
+            check(written > 0);
+            done += std::size_t(written);
+        }
+        return done;
     }
 
     SystemCalls& calls_;
@@ -259,7 +305,7 @@ void StoreSaveFile(const SaveImage& image, const QByteArray& path, SystemCalls& 
 
     PendingFile file(calls, target, name);
     if (exists) file.takeOwnerAndMode(existing);
-    file.write(image.dataBuf(), std::size_t(image.dataSize()));
+    file.writeImage(image.dataBuf(), std::size_t(image.dataSize()));
     // Before the sync, so that the time is on disk with the bytes.
     if (image.hasLoaded()) file.setModified(image.fileTime());
     file.sync();

@@ -13,11 +13,8 @@ namespace vexmoor {
 namespace {
 
 std::uint8_t* allocateZeroed(std::size_t size) {
-    // calloc hands out untouched pages for large blocks: the buffers cost memory only
-    // as far as loads fill them.
-    auto* bytes = static_cast<std::uint8_t*>(std::calloc(size, 1));
-    if (bytes == nullptr) throw std::bad_alloc();
-    return bytes;
+    // Untouched pages: the buffers cost memory only as far as loads fill them.
+    return core::allocatePages(size);
 }
 
 [[noreturn]] void throwTooLarge(const QString& name, std::int64_t length, bool compressed) {

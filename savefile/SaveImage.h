@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 
+#include "core/PageBuffer.h"
+
 namespace vexmoor {
 
 // Capacities of the fixed buffers: a plain save is held up to 12,000,001 bytes, a
@@ -63,10 +65,10 @@ class SaveImage {
     void discardRead() { readPending_ = false; }
 
   private:
-    struct FreeDeleter {
-        void operator()(std::uint8_t* p) const { std::free(p); }
+    struct PagesDeleter {
+        void operator()(std::uint8_t* p) const { core::freePages(p); }
     };
-    using Bytes = std::unique_ptr<std::uint8_t[], FreeDeleter>;
+    using Bytes = std::unique_ptr<std::uint8_t[], PagesDeleter>;
     struct ImageBuffer {
         Bytes bytes;
         std::int32_t size = 0;

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <sys/mman.h>
+#endif
+
+namespace vexmoor::core {
+
+// Zeroed memory for the large fixed buffers of a save image, freed with freePages.
+//
+// On Linux the bytes lie in whole 2 MiB pages that the kernel is asked to back with huge
+// pages (transparent huge pages in "madvise" mode): a 12 MB decode then touches six pages
+// instead of about three thousand, which as page faults cost more than the decode itself.
+// Pages never touched still cost no memory. Elsewhere calloc, which also leaves large
+// blocks untouched.
+#if defined(__linux__) && !defined(__EMSCRIPTEN__) && defined(MADV_HUGEPAGE)
+
+namespace pages {
+inline constexpr std::size_t kHugePage = std::size_t(2) << 20;
+// Where and how long the mapping is, kept just before the bytes (outside the huge pages).
+struct Mapping {
+    void* start;
+    std::size_t length;
+};
+inline std::size_t roundUp(std::size_t size) {
+    return (size + kHugePage - 1) & ~(kHugePage - 1);
+}
+}  // namespace pages
+
+inline std::uint8_t* allocatePages(std::size_t size) {
+    using namespace pages;
+    // One huge page ahead holds the Mapping and aligns the bytes; the rest is trimmed off.
+    const std::size_t length = roundUp(size) + 2 * kHugePage;
+    void* start = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (start == MAP_FAILED) throw std::bad_alloc();
+    const auto base = reinterpret_cast<std::uintptr_t>(start);
+    const std::uintptr_t bytes = (base + sizeof(Mapping) + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t end = bytes + roundUp(size);
+    munmap(reinterpret_cast<void*>(end), base + length - end);
+    madvise(reinterpret_cast<void*>(bytes), roundUp(size), MADV_HUGEPAGE);  // a hint only
+    *reinterpret_cast<Mapping*>(bytes - sizeof(Mapping)) = {start, end - base};
+    return reinterpret_cast<std::uint8_t*>(bytes);
+}
+
+inline void freePages(std::uint8_t* bytes) {
+    if (bytes == nullptr) return;
+    const pages::Mapping mapping =
+        *reinterpret_cast<pages::Mapping*>(bytes - sizeof(pages::Mapping));
+    munmap(mapping.start, mapping.length);
+}
+
+#else
+
+inline std::uint8_t* allocatePages(std::size_t size) {
+    auto* bytes = static_cast<std::uint8_t*>(std::calloc(size, 1));
+    if (bytes == nullptr) throw std::bad_alloc();
+    return bytes;
+}
+
+inline void freePages(std::uint8_t* bytes) {
+    std::free(bytes);
+}
+
+#endif
+
+}  // namespace vexmoor::core
