@@ -9,6 +9,7 @@
 
 #include "AppError.h"
 #include "FolderListing.h"
+#include "OrderedRows.h"
 #include "OutputChannel.h"
 #include "ReportFormat.h"
 #include "ReportOptions.h"
@@ -68,6 +69,11 @@ int report(const QList<QByteArray>& arguments) {
         "control's verdict. A FOLDER stands for every *.sav and *.SAV file directly in it."));
     parser.addHelpOption();
     const ReportOptions options(parser);
+    const QCommandLineOption jobsOption(
+        QStringLiteral("jobs"),
+        QStringLiteral("Load N saves at a time (default: one per processor)."),
+        QStringLiteral("N"));
+    parser.addOption(jobsOption);
     parser.addPositionalArgument(QStringLiteral("FILE"),
                                  QStringLiteral("Saves or folders of saves."),
                                  QStringLiteral("FILE|FOLDER..."));
@@ -82,10 +88,13 @@ int report(const QList<QByteArray>& arguments) {
         return out.finish() ? 0 : outputFailed(out);
     }
     const QStringList files = parser.positionalArguments();
-    if (files.isEmpty() || options.formsConflict()) {
+    bool jobsValid = true;
+    const int jobs = parser.isSet(jobsOption) ? parser.value(jobsOption).toInt(&jobsValid)
+                                              : availableProcessors();
+    if (files.isEmpty() || options.formsConflict() || !jobsValid || jobs < 1) {
         writeError(
             QStringLiteral("usage: vexmoor report [--json|--csv] [--days N] "
-                           "[--sessions X] [--min-minutes M] FILE|FOLDER..."));
+                           "[--sessions X] [--min-minutes M] [--jobs N] FILE|FOLDER..."));
         return 2;
     }
 
@@ -99,27 +108,34 @@ int report(const QList<QByteArray>& arguments) {
         return 2;
     }
 
-    SaveImage image;
-    RowWriter rows(out, options.form());
+    // Every save in command-line order, a folder's in name order; a folder that cannot be
+    // listed is a row of its own.
+    QList<RowSource> sources;
     for (const QString& text : files) {
-        if (out.failed()) break;
         const QByteArray argument = text.toLatin1();
         if (!isFolder(argument)) {
-            rows.add(loadReportRow(argument, image, parameters));
+            sources.append({argument, std::nullopt});
             continue;
         }
-        QList<QByteArray> saves;
         try {
-            saves = savesInFolder(argument);
+            for (const QByteArray& file : savesInFolder(argument))
+                sources.append({file, std::nullopt});
         } catch (const AppError& e) {
-            rows.add(core::unloadedRow(argument.toStdString(), e.message().toStdString()));
-            continue;
-        }
-        for (const QByteArray& file : saves) {
-            if (out.failed()) break;
-            rows.add(loadReportRow(file, image, parameters));
+            sources.append(
+                {argument, core::unloadedRow(argument.toStdString(), e.message().toStdString())});
         }
     }
+
+    RowWriter rows(out, options.form());
+    makeRowsInOrder(
+        sources, jobs,
+        [&](const QByteArray& file, SaveImage& image) {
+            return loadReportRow(file, image, parameters);
+        },
+        [&](core::ReportRow row) {
+            rows.add(std::move(row));
+            return !out.failed();
+        });
     const bool allJudged = rows.finish();
     if (out.failed()) return outputFailed(out);
     return allJudged ? 0 : 1;
