@@ -7,9 +7,11 @@
 #include "AppError.h"
 #include "FilePath.h"
 #include "ReportCommand.h"
+#include "SameFile.h"
 #include "SaveFiles.h"
 #include "SaveImage.h"
 #include "WatchCommand.h"
+#include "core/SaveIntegrity.h"
 
 namespace vexmoor {
 
@@ -40,6 +42,11 @@ int expand(const QList<QByteArray>& arguments) {
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("IN"), QStringLiteral("The save to read."));
     parser.addPositionalArgument(QStringLiteral("OUT"), QStringLiteral("The file to write."));
+    const QCommandLineOption force(
+        QStringLiteral("force"),
+        QStringLiteral("Write a save that is not whole (truncated, damaged, not a Civ3 save) "
+                       "over IN itself."));
+    parser.addOption(force);
     QTextStream err(stderr);
     if (!parser.parse(decoded(arguments))) {
         err << "vexmoor expand: " << parser.errorText() << "\n";
@@ -51,12 +58,26 @@ int expand(const QList<QByteArray>& arguments) {
     }
     const QList<QByteArray> files = positionalArguments(arguments);
     if (files.size() != 2) {
-        err << "usage: vexmoor expand IN OUT\n";
+        err << "usage: vexmoor expand [--force] IN OUT\n";
         return 2;
     }
     try {
         SaveImage image;
         LoadSaveFile(image, files[0]);
+        const core::Integrity integrity =
+            core::readSave(image.dataBuf(), image.dataSize(), image.decodeOutcome()).integrity;
+        if (integrity != core::Integrity::Ok) {
+            const QString reason = QString::fromUtf8(core::integrityText(integrity));
+            err << "vexmoor expand: warning: " << displayPath(files[0])
+                << " is not a whole save: " << reason << "\n";
+            // Expanding such a file over itself would leave only what could be read of it.
+            if (core::imageLosesInput(image.decodeOutcome()) && !parser.isSet(force) &&
+                sameFile(files[0], files[1])) {
+                err << "vexmoor expand: not writing over " << displayPath(files[0]) << " itself ("
+                    << reason << "); give --force to do it anyway\n";
+                return 1;
+            }
+        }
         StoreSaveFile(image, files[1]);
         return 0;
     } catch (const AppError& e) {

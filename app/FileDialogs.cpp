@@ -2,6 +2,9 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
+
+#include "ErrorReporter.h"
 
 namespace vexmoor {
 
@@ -32,6 +35,12 @@ std::optional<QString> QtFileDialogs::saveFileName(QWidget* parent, const QStrin
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setDefaultSuffix(defaultSuffix);
     return runDialog(dialog, proposed);
+}
+
+bool QtFileDialogs::confirm(QWidget* parent, const QString& question) {
+    return QMessageBox::question(parent, QString::fromLatin1(kAppTitle), question,
+                                 QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
 }
 
 QString withDefaultSuffix(const QString& path, const QString& defaultSuffix) {

@@ -22,6 +22,9 @@ class FileDialogs {
     // extension (withDefaultSuffix) whatever the dialog did.
     virtual std::optional<QString> saveFileName(QWidget* parent, const QString& proposed,
                                                 const QString& defaultSuffix) = 0;
+
+    // A yes-or-no question before a store that may lose data; true for yes.
+    virtual bool confirm(QWidget* parent, const QString& question) = 0;
 };
 
 // The toolkit's own dialogs.
@@ -30,6 +33,7 @@ class QtFileDialogs : public FileDialogs {
     std::optional<QString> openFileName(QWidget* parent, const QString& proposed) override;
     std::optional<QString> saveFileName(QWidget* parent, const QString& proposed,
                                         const QString& defaultSuffix) override;
+    bool confirm(QWidget* parent, const QString& question) override;
 };
 
 // path with "." and defaultSuffix appended when its file name has no extension at all

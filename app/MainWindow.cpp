@@ -4,6 +4,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QFocusEvent>
+#include <QLabel>
 #include <QMimeData>
 #include <QSignalBlocker>
 #include <QUrl>
@@ -16,11 +17,13 @@
 #include "FileDateText.h"
 #include "FileDialogs.h"
 #include "FilePath.h"
+#include "SameFile.h"
 #include "SaveFiles.h"
 #include "TextContrast.h"
 #include "core/CoreError.h"
 #include "core/NumberText.h"
 #include "core/SaveFacts.h"
+#include "core/SaveIntegrity.h"
 #include "ui_Form1.h"
 
 namespace vexmoor {
@@ -99,6 +102,15 @@ MainWindow::MainWindow(FileDialogs& dialogs, ErrorReporter& errors, QWidget* par
     fields_.days->setText(QStringLiteral("30"));
     fields_.sessions->setText(QStringLiteral("1") + fromUtf8(decimalSeparator()) + u'5');
     fields_.minMinutes->setText(QStringLiteral("30"));
+
+    // Beside the light, in the form's free corner: shown only for a file that is not a
+    // whole save, so that the window of a whole one is the form alone.
+    integrityWarning_ = new QLabel(ui_->ClientArea);
+    integrityWarning_->setObjectName(QStringLiteral("IntegrityWarning"));
+    integrityWarning_->setGeometry(357, 313, 106, 30);
+    integrityWarning_->setWordWrap(true);
+    integrityWarning_->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
+    integrityWarning_->hide();
 
     connect(ui_->Button1, &QPushButton::clicked, this, &MainWindow::Button1Click);
     connect(ui_->Button2, &QPushButton::clicked, this, &MainWindow::Button2Click);
@@ -290,11 +302,16 @@ void MainWindow::loadFile(const QString& path) {
     fields_.path->end(false);
     fields_.fileDate->setText(fileDateText(image_.fileTime(), locale()));
     fields_.fileDate->home(false);
+    loadedFrom_ = nativePath(path);
     showSave();
 }
 
 void MainWindow::showSave() {
-    const core::SaveFacts facts = core::analyseSave(image_.dataBuf(), image_.dataSize());
+    const core::SaveReading reading =
+        core::readSave(image_.dataBuf(), image_.dataSize(), image_.decodeOutcome());
+    // The warning stands before anything can fail: it belongs to the image now loaded.
+    showIntegrity(reading.integrity);
+    const core::SaveFacts& facts = reading.facts;
     if (facts.gameRecord) {
         showText(fields_.turn, core::IntToStr(facts.turnAsRead));
         playSeconds_ = facts.playSeconds;
@@ -316,6 +333,27 @@ void MainWindow::showSave() {
     evaluateReloads();
 }
 
+void MainWindow::showIntegrity(core::Integrity integrity) {
+    integrity_ = integrity;
+    if (integrity == core::Integrity::Ok) {
+        integrityWarning_->hide();
+        return;
+    }
+    const QString reason = fromUtf8(core::integrityText(integrity));
+    integrityWarning_->setText(QStringLiteral("⚠ Not a whole save: ") + reason);
+    integrityWarning_->setAccessibleName(QStringLiteral("Warning: not a whole save: ") + reason);
+    integrityWarning_->show();
+}
+
+bool MainWindow::mayReplaceSource(const QByteArray& target) {
+    if (!image_.hasLoaded() || !core::imageLosesInput(image_.decodeOutcome())) return true;
+    if (!sameFile(loadedFrom_, target)) return true;
+    return dialogs_.confirm(
+        this, QStringLiteral("\"%1\" is not a whole save (%2). Writing it over the file it was "
+                             "loaded from keeps only what could be read. Replace the file?")
+                  .arg(displayPath(target), fromUtf8(core::integrityText(integrity_))));
+}
+
 void MainWindow::Button2Click() {
     const QString suffix = QString::fromLatin1(kDefaultSaveSuffix);
     const std::optional<QString> path = dialogs_.saveFileName(this, fields_.path->text(), suffix);
@@ -329,6 +367,7 @@ void MainWindow::Button2Click() {
             throw AppError(QStringLiteral("Cannot save \"%1\": nothing has been loaded, and an "
                                           "existing file is not replaced by an empty one")
                                .arg(displayPath(target)));
+        if (!mayReplaceSource(target)) return;
         StoreSaveFile(image_, target);
     });
 }

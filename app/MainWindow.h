@@ -8,6 +8,9 @@
 #include "FormFields.h"
 #include "SaveImage.h"
 #include "core/ReloadControl.h"
+#include "core/SaveIntegrity.h"
+
+class QLabel;
 
 namespace Ui {
 class Form1;
@@ -67,6 +70,11 @@ class MainWindow : public QWidget {
     // The program sets the edited mark: a change of state is judged at once, as a click is.
     void setEditedMark(bool edited);
     void showLight(core::Light light, bool edited);
+    // The line beside the light for a file that is not a whole save; hidden for one that is.
+    void showIntegrity(core::Integrity integrity);
+    // "Save File" over the file the image was loaded from, when the image leaves out part
+    // of it (a cut or damaged stream, bytes after its end): true when the user agrees.
+    bool mayReplaceSource(const QByteArray& target);
 
     std::string decimalSeparator() const;
     void applyLook();
@@ -85,6 +93,10 @@ class MainWindow : public QWidget {
     std::int32_t reloads_ = 0;
     // OpenDialog1's file name: the path last confirmed for loading.
     QString openFileName_;
+    // The file the image was loaded from and whether it is a whole save.
+    QByteArray loadedFrom_;
+    core::Integrity integrity_ = core::Integrity::Ok;
+    QLabel* integrityWarning_ = nullptr;
 };
 
 }  // namespace vexmoor

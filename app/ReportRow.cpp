@@ -6,7 +6,7 @@
 #include "FileTime.h"
 #include "SaveFiles.h"
 #include "core/CoreError.h"
-#include "core/SaveFacts.h"
+#include "core/SaveIntegrity.h"
 
 namespace vexmoor {
 
@@ -28,9 +28,10 @@ core::ReportRow loadReportRow(const QByteArray& file, SaveImage& image,
         return core::unloadedRow(file.toStdString(), e.message().toStdString());
     }
     image.commitLoad();
-    const core::SaveFacts facts = core::analyseSave(image.dataBuf(), image.dataSize());
+    const core::SaveReading reading =
+        core::readSave(image.dataBuf(), image.dataSize(), image.decodeOutcome());
     const QString fileTime = localDateTime(image.fileTime()).toString(Qt::ISODate);
-    return core::judgedRow(file.toStdString(), fileTime.toStdString(), facts, parameters);
+    return core::judgedRow(file.toStdString(), fileTime.toStdString(), reading, parameters);
 }
 
 }  // namespace vexmoor

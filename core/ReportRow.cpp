@@ -12,18 +12,25 @@
 
 #include "core/CoreError.h"
 #include "core/NumberText.h"
+#include "core/SaveFingerprint.h"
 #include "core/Utf8Text.h"
 
 namespace vexmoor::core {
 
 namespace {
 
-// A value as JSON and CSV write it: null, a flag, a whole number, a real, or text (bytes;
-// UTF-8 except in a file name).
-using Value = std::variant<std::monostate, bool, std::int64_t, double, std::string>;
+// A value that JSON writes as an object or an array, in both its forms.
+struct Composite {
+    std::string json;
+    std::string csv;
+};
+
+// A value as JSON and CSV write it: null, a flag, a whole number, a real, text (bytes;
+// UTF-8 except in a file name), or a composite.
+using Value = std::variant<std::monostate, bool, std::int64_t, double, std::string, Composite>;
 
 // Which rows carry a key in JSON; the CSV has every key, empty where JSON has none.
-enum class Presence { Always, WhenLoaded, WhenError };
+enum class Presence { Always, WhenLoaded, WhenError, WhenProfiled };
 
 using Align = ReportColumn::Align;
 using Sort = ReportColumn::Sort;
@@ -63,6 +70,73 @@ std::optional<double> gameOrder(const ReportRow& row, std::int32_t value) {
 
 std::string_view errorOf(const ReportRow& row) {
     return row.loadError.empty() ? row.controlError : row.loadError;
+}
+
+template <typename T>
+Value ifKnown(const std::optional<T>& value) {
+    return value ? Value(std::int64_t(*value)) : Value();
+}
+
+Value ifNamed(const std::optional<ShortName>& name) {
+    return name ? Value(std::string(name->view())) : Value();
+}
+
+// Texts joined by separator: as a JSON array, or as one CSV field.
+Composite listValue(const std::vector<std::string_view>& items, std::string_view separator) {
+    Composite value{"[", ""};
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) {
+            value.json += ',';
+            value.csv += separator;
+        }
+        value.json += jsonString(items[i]);
+        value.csv += items[i];
+    }
+    value.json += ']';
+    return value;
+}
+
+Value rulesValue(const ReportRow& row) {
+    if (!row.identity.rules) return {};
+    Composite value{"{", ""};
+    for (const RuleFlag& flag : kRuleFlags) {
+        const bool set = (*row.identity.rules & flag.mask) != 0;
+        if (value.json.size() > 1) value.json += ',';
+        value.json += jsonString(flag.name) + ':' + (set ? "true" : "false");
+        if (!set) continue;
+        if (!value.csv.empty()) value.csv += ';';
+        value.csv += flag.name;
+    }
+    value.json += '}';
+    if (value.csv.empty()) value.csv = "none";
+    return value;
+}
+
+Value footprintValue(const ReportRow& row) {
+    const FootprintMarks marks = footprintMarks(row.identity.footprint);
+    return listValue({marks.begin(), marks.end()}, ";");
+}
+
+Value profileValue(const ReportRow& row) {
+    if (!row.profile) return {};
+    const std::vector<std::string_view> reasons(row.profile->reasons.begin(),
+                                                row.profile->reasons.end());
+    Composite list = listValue(reasons, "; ");
+    return Composite{std::string("{\"ok\":") + (row.profile->ok ? "true" : "false") +
+                         ",\"reasons\":" + list.json + '}',
+                     row.profile->ok ? "ok" : list.csv};
+}
+
+std::string versionText(const SaveVersion& version) {
+    return IntToStr(version.major) + '.' + IntToStr(version.minor);
+}
+
+std::string lightCell(const ReportRow& row) {
+    if (!row.verdict) return "error: " + row.controlError;
+    std::string cell(lightName(row.verdict->light));
+    if (row.integrity != Integrity::Ok)
+        cell += " (" + std::string(integrityText(row.integrity)) + ')';
+    return cell;
 }
 
 // Every key of a row, in the order of JSON and CSV; the table shows those with a header in
@@ -125,12 +199,45 @@ constexpr Field kFields[] = {
          return r.verdict ? Value(std::string(lightName(r.verdict->light))) : Value();
      },
      "Light", Align::Left, Sort::ByValue,
-     [](const ReportRow& r, std::string_view) {
-         return r.verdict ? std::string(lightName(r.verdict->light)) : "error: " + r.controlError;
-     },
+     [](const ReportRow& r, std::string_view) { return lightCell(r); },
      [](const ReportRow& r) {
          // Green, yellow, red: by how far the reloads go.
          return r.verdict ? std::optional<double>(int(r.verdict->light)) : std::nullopt;
+     }},
+    {"integrity", Presence::WhenLoaded,
+     [](const ReportRow& r) { return Value(std::string(integrityText(r.integrity))); }, "Integrity",
+     Align::Left, Sort::ByText,
+     [](const ReportRow& r, std::string_view) { return std::string(integrityText(r.integrity)); }},
+    {"version", Presence::WhenLoaded,
+     [](const ReportRow& r) {
+         return r.identity.version ? Value(versionText(*r.identity.version)) : Value();
+     }},
+    {"product", Presence::WhenLoaded,
+     [](const ReportRow& r) {
+         return r.identity.product ? Value(std::string(*r.identity.product)) : Value();
+     }},
+    {"difficulty", Presence::WhenLoaded,
+     [](const ReportRow& r) { return ifNamed(r.identity.difficultyName); }},
+    {"players", Presence::WhenLoaded,
+     [](const ReportRow& r) { return ifKnown(r.identity.players); }},
+    {"humanPlayers", Presence::WhenLoaded,
+     [](const ReportRow& r) { return ifKnown(r.identity.humanPlayers); }},
+    {"mapSize", Presence::WhenLoaded,
+     [](const ReportRow& r) { return ifNamed(r.identity.worldSizeName); }},
+    {"seed", Presence::WhenLoaded,
+     [](const ReportRow& r) { return ifKnown(r.identity.worldSeed); }},
+    {"fingerprint", Presence::WhenLoaded,
+     [](const ReportRow& r) {
+         return r.identity.fingerprint ? Value(fingerprintText(*r.identity.fingerprint)) : Value();
+     }},
+    {"victory", Presence::WhenLoaded,
+     [](const ReportRow& r) { return ifKnown(r.identity.victoryType); }},
+    {"winner", Presence::WhenLoaded, [](const ReportRow& r) { return ifKnown(r.identity.winner); }},
+    {"rules", Presence::WhenLoaded, rulesValue},
+    {"footprint", Presence::WhenLoaded, footprintValue},
+    {"profile", Presence::WhenProfiled, profileValue, "Profile", Align::Left, Sort::ByText,
+     [](const ReportRow& r, std::string_view) {
+         return r.profile ? std::get<Composite>(profileValue(r)).csv : std::string();
      }},
     {"error", Presence::WhenError,
      [](const ReportRow& r) {
@@ -166,6 +273,8 @@ bool present(const Field& field, const ReportRow& row) {
             return row.loadError.empty();
         case Presence::WhenError:
             return !errorOf(row).empty();
+        case Presence::WhenProfiled:
+            return row.loadError.empty() && row.profile.has_value();
     }
     return false;
 }
@@ -224,6 +333,7 @@ std::string jsonValue(const Value& value) {
         std::string operator()(std::int64_t number) const { return IntToStr(number); }
         std::string operator()(double number) const { return realText(number); }
         std::string operator()(const std::string& text) const { return jsonString(text); }
+        std::string operator()(const Composite& composite) const { return composite.json; }
     };
     return std::visit(Writer{}, value);
 }
@@ -243,6 +353,7 @@ std::string csvValue(const Value& value) {
             }
             return quoted + '"';
         }
+        std::string operator()(const Composite& composite) const { return (*this)(composite.csv); }
     };
     return std::visit(Writer{}, value);
 }
@@ -256,12 +367,15 @@ ReportRow unloadedRow(std::string file, std::string error) {
     return row;
 }
 
-ReportRow judgedRow(std::string file, std::string fileTime, const SaveFacts& facts,
+ReportRow judgedRow(std::string file, std::string fileTime, const SaveReading& reading,
                     const ReloadParameters& parameters) {
     ReportRow row;
     row.file = std::move(file);
     row.fileTime = std::move(fileTime);
-    row.facts = facts;
+    row.facts = reading.facts;
+    row.identity = reading.identity;
+    row.integrity = reading.integrity;
+    const SaveFacts& facts = reading.facts;
     // The window judges an edited save a first time as it ticks the mark, before the
     // reloads are counted, and stops there when that fails. Whether the control fails
     // depends on the parameters and the playing time alone (the reloads only pick the

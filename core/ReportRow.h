@@ -8,19 +8,30 @@
 
 #include "core/ReloadControl.h"
 #include "core/SaveFacts.h"
+#include "core/SaveIdentity.h"
+#include "core/SaveIntegrity.h"
 
 // The rows of `vexmoor report` and of the web page's table of saves: what one save gave,
 // and the forms it is written in (a CSV line, a JSON object, the cells of a table). Each
 // key of a row, with its value in every form, is defined once, in ReportRow.cpp.
 namespace vexmoor::core {
 
+// Whether a save meets the rules of a competition, and why not.
+struct ProfileVerdict {
+    bool ok = true;
+    std::vector<std::string> reasons;
+};
+
 struct ReportRow {
     std::string file;       // the name as given or listed, its own bytes (not always UTF-8)
     std::string loadError;  // the save could not be loaded: nothing below is set
     std::string fileTime;   // the file's modification time, local "yyyy-MM-ddTHH:mm:ss"
     SaveFacts facts;
-    std::optional<ReloadVerdict> verdict;  // none when the reload control failed
-    std::string controlError;              // why it failed
+    SaveIdentity identity;
+    Integrity integrity = Integrity::Ok;
+    std::optional<ProfileVerdict> profile;  // only when the save was checked against one
+    std::optional<ReloadVerdict> verdict;   // none when the reload control failed
+    std::string controlError;               // why it failed
 
     // The save was loaded and judged.
     bool judged() const { return loadError.empty() && controlError.empty(); }
@@ -31,7 +42,7 @@ ReportRow unloadedRow(std::string file, std::string error);
 
 // The row of a loaded save, judged with parameters. An error of the reload control does
 // not end the row: it keeps the facts and carries the error instead of a verdict.
-ReportRow judgedRow(std::string file, std::string fileTime, const SaveFacts& facts,
+ReportRow judgedRow(std::string file, std::string fileTime, const SaveReading& reading,
                     const ReloadParameters& parameters);
 
 // Converts the three parameter texts as the reload control does (days, sessions, minutes)
@@ -45,14 +56,20 @@ ReloadParameters parseReportParameters(std::string_view days, std::string_view s
 
 // One JSON object per save, on one line with its newline: file, fileTime, gameRecord,
 // turn, year, playSeconds, reloads, sessionSeconds, reloadPercent, edited, maxReloads,
-// light, and error when there is one. A save that could not be loaded has only file and
-// error; one whose reload control failed has maxReloads and light null. The file name's
-// bytes that are not UTF-8 are written as "\udcXX".
+// light, integrity, version, product, difficulty, players, humanPlayers, mapSize, seed,
+// fingerprint, victory, winner, rules (an object of the named flags), footprint (an array
+// of the marks), profile ({"ok", "reasons"}, only for a save checked against a profile),
+// and error when there is one. A value the save does not hold is null. A save that could
+// not be loaded has only file and error; one whose reload control failed has maxReloads
+// and light null. The file name's bytes that are not UTF-8 are written as "\udcXX".
 std::string jsonLine(const ReportRow& row);
 
 // The CSV header and one line per save (each with its newline): the JSON keys in the same
 // order, error last, empty where JSON has null or nothing. The file name goes out as its
-// own bytes; booleans as true and false; the percentage in its shortest exact form.
+// own bytes; booleans as true and false; the percentage in its shortest exact form. The
+// rules are the names of the flags that are set, separated by ';' ("none" when none is);
+// the footprint its marks separated by ';'; the profile "ok" or its reasons separated by
+// "; ".
 std::string csvHeader();
 std::string csvLine(const ReportRow& row);
 
@@ -70,6 +87,7 @@ std::span<const ReportColumn> reportColumns();
 // The row's cells, one per column, as the window shows the values (the percentage with
 // decimalSeparator). A save that could not be loaded has two cells: the file and
 // "error: " with the reason; a failed reload control gives "error: " in the light's cell.
+// The light of a save that is not whole carries the reason: "green (truncated)".
 std::vector<std::string> tableCells(const ReportRow& row, std::string_view decimalSeparator);
 
 // What a column sorted ByValue orders the rows by, one per column: a number (the light by

@@ -62,6 +62,7 @@ SaveFacts analyseSave(const std::uint8_t* data, std::int32_t size) {
     }
 
     std::int32_t turnRecords = 0;
+    facts.reloadSection = rpls > 0;
     if (rpls > 0) {
         for (std::int64_t i = std::int64_t(rpls) + kFirstTypeOffset; i < size; i += kRecordLength) {
             const std::uint8_t type = data[i];

@@ -15,6 +15,7 @@ struct SaveFacts {
     std::int32_t sessionSeconds = 0;  // playSeconds / reloads, divided by 1 below 1 reload
     long double reloadPercent = 0;    // reloads per hundred turns, one decimal; 0 at turn 0
     bool edited = false;              // the GAME record carries the C3MT editor's mark
+    bool reloadSection = false;       // an RPLS section was found
 };
 
 // Reads the statistics of the save image data[0, size). The kImageGuardBytes bytes after

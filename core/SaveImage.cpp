@@ -49,7 +49,11 @@ void SaveImage::endRead(std::int64_t modified) {
     if (stage_ != Stage::Reading) return;
     ImageBuffer& target = spare();
     std::int32_t size = readLength_;
-    if (readCompressed_) size = decompress(input_.get(), readLength_, target.bytes.get());
+    target.decode.reset();
+    if (readCompressed_) {
+        target.decode = explode(input_.get(), readLength_, target.bytes.get());
+        size = target.decode->size;
+    }
 
     // What an earlier, longer image left behind must not be read as part of this one.
     if (target.highWater > size)

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "core/Explode.h"
@@ -49,6 +50,8 @@ class SaveImage {
     std::int64_t fileTime() const { return fileTime_; }
     // True once a load has been committed.
     bool hasLoaded() const { return loaded_; }
+    // How the image was decoded: none for a plain save (and before the first load).
+    const std::optional<DecodeOutcome>& decodeOutcome() const { return images_[active_].decode; }
 
     // Fills the spare buffer with a save of length bytes: read(destination) must put
     // exactly those bytes there or throw. A compressed save (see isCompressedHeader) goes
@@ -83,6 +86,7 @@ class SaveImage {
         Bytes bytes;
         std::int32_t size = 0;
         std::int32_t highWater = 0;  // end of the bytes ever written, to clear on reuse
+        std::optional<DecodeOutcome> decode;
     };
     // A read is begun (its bytes may be arriving), or read whole and waiting for commit.
     enum class Stage { Idle, Reading, Read };

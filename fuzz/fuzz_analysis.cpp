@@ -14,6 +14,7 @@
 #include "core/ReportRow.h"
 #include "core/SaveFacts.h"
 #include "core/SaveImage.h"
+#include "core/SaveIntegrity.h"
 #include "core/TagSearch.h"
 
 using namespace vexmoor;
@@ -32,8 +33,9 @@ struct Session {
             return e.message();
         }
         image.commitLoad();
-        const core::SaveFacts facts = core::analyseSave(image.data(), image.size());
-        const core::ReportRow row = core::judgedRow("fuzzed", "", facts, parameters);
+        const core::SaveReading reading =
+            core::readSave(image.data(), image.size(), image.decodeOutcome());
+        const core::ReportRow row = core::judgedRow("fuzzed", "", reading, parameters);
         std::string text = core::jsonLine(row) + core::csvLine(row);
         for (const std::string& cell : core::tableCells(row, "."))
             text += cell + '|';

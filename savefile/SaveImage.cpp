@@ -49,10 +49,12 @@ void SaveImage::readFrom(const QString& name, std::int64_t length, bool compress
     readPending_ = false;
     ImageBuffer& target = spare();
     std::int32_t size = 0;
+    target.decode.reset();
     if (compressed) {
         if (length > kInBufSize) throwTooLarge(name, length, true);
         read(inBuf_.get());
-        size = decompress(inBuf_.get(), std::int32_t(length), target.bytes.get());
+        target.decode = core::explode(inBuf_.get(), std::int32_t(length), target.bytes.get());
+        size = target.decode->size;
     } else {
         if (length > kDataBufSize) throwTooLarge(name, length, false);
         target.highWater = std::max(target.highWater, std::int32_t(length));

@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "core/Explode.h"
 #include "core/PageBuffer.h"
 
 namespace vexmoor {
@@ -42,6 +44,10 @@ class SaveImage {
     std::int64_t fileTime() const { return fileTime_; }
     // True once a load has been committed: a store then gives its file fileTime().
     bool hasLoaded() const { return loaded_; }
+    // How the image was decoded: none for a plain save (and before the first load).
+    const std::optional<core::DecodeOutcome>& decodeOutcome() const {
+        return images_[active_].decode;
+    }
     // The last compressed file read, exactly as stored.
     const std::uint8_t* inBuf() const { return inBuf_.get(); }
 
@@ -73,6 +79,7 @@ class SaveImage {
         Bytes bytes;
         std::int32_t size = 0;
         std::int32_t highWater = 0;  // end of the bytes ever written, to clear on reuse
+        std::optional<core::DecodeOutcome> decode;
     };
 
     ImageBuffer& spare() { return images_[1 - active_]; }

@@ -14,6 +14,14 @@ namespace {
 
 const ReloadParameters kDefaults{};
 
+// What a whole save gives besides its statistics, before its identity is read.
+SaveReading reading(const SaveFacts& facts, Integrity integrity = Integrity::Ok) {
+    SaveReading result;
+    result.facts = facts;
+    result.integrity = integrity;
+    return result;
+}
+
 SaveFacts playedFacts() {
     SaveFacts facts;
     facts.gameRecord = true;
@@ -33,6 +41,13 @@ ReloadParameters unjudgeable() {
     return parseReloadParameters("30", "1e18", "30", ".");
 }
 
+// The referee's keys of a row whose identity was not read, and the profile's empty column.
+const std::string kBlankJson =
+    R"(,"integrity":"ok","version":null,"product":null,"difficulty":null,"players":null,)"
+    R"("humanPlayers":null,"mapSize":null,"seed":null,"fingerprint":null,"victory":null,)"
+    R"("winner":null,"rules":null,"footprint":[])";
+const std::string kBlankCsv = "ok,,,,,,,,,,,,,";
+
 TEST(ReportRowTest, EachFormOfARow) {
     SaveFacts noGame;
     noGame.reloads = 2;
@@ -48,34 +63,50 @@ TEST(ReportRowTest, EachFormOfARow) {
         std::vector<std::string> cells;
     };
     const Case cases[] = {
-        {judgedRow("a,b \"q\".sav", "2004-03-14T21:05:32", playedFacts(), kDefaults),
+        {judgedRow("a,b \"q\".sav", "2004-03-14T21:05:32", reading(playedFacts()), kDefaults),
          R"({"file":"a,b \"q\".sav","fileTime":"2004-03-14T21:05:32","gameRecord":true,)"
          R"("turn":80,"year":-1000,"playSeconds":3725,"reloads":4,"sessionSeconds":931,)"
-         R"("reloadPercent":5,"edited":false,"maxReloads":2,"light":"red"})",
-         R"("a,b ""q"".sav",2004-03-14T21:05:32,true,80,-1000,3725,4,931,5,false,2,red,)",
-         {"a,b \"q\".sav", "80", "-1000", "1: 2: 5", "4", "0:15:31", "5", "no", "2", "red"}},
+         R"("reloadPercent":5,"edited":false,"maxReloads":2,"light":"red")" +
+             kBlankJson + "}",
+         R"("a,b ""q"".sav",2004-03-14T21:05:32,true,80,-1000,3725,4,931,5,false,2,red,)" +
+             kBlankCsv + ",",
+         {"a,b \"q\".sav", "80", "-1000", "1: 2: 5", "4", "0:15:31", "5", "no", "2", "red", "ok",
+          ""}},
         // Without a GAME record: no turn, year or playing time; the control still judges.
-        {judgedRow("plain.sav", "1969-12-31T23:59:58", noGame, kDefaults),
+        {judgedRow("plain.sav", "1969-12-31T23:59:58", reading(noGame), kDefaults),
          R"({"file":"plain.sav","fileTime":"1969-12-31T23:59:58","gameRecord":false,)"
          R"("turn":null,"year":null,"playSeconds":0,"reloads":2,"sessionSeconds":0,)"
-         R"("reloadPercent":0,"edited":false,"maxReloads":45,"light":"green"})",
-         "plain.sav,1969-12-31T23:59:58,false,,,0,2,0,0,false,45,green,",
-         {"plain.sav", "", "", "", "2", "0: 0: 0", "0", "no", "45", "green"}},
+         R"("reloadPercent":0,"edited":false,"maxReloads":45,"light":"green")" +
+             kBlankJson + "}",
+         "plain.sav,1969-12-31T23:59:58,false,,,0,2,0,0,false,45,green," + kBlankCsv + ",",
+         {"plain.sav", "", "", "", "2", "0: 0: 0", "0", "no", "45", "green", "ok", ""}},
+        // A file that is not a whole save keeps its light, with the reason in the table.
+        {judgedRow("cut.sav", "t", reading(noGame, Integrity::Truncated), kDefaults),
+         R"({"file":"cut.sav","fileTime":"t","gameRecord":false,)"
+         R"("turn":null,"year":null,"playSeconds":0,"reloads":2,"sessionSeconds":0,)"
+         R"("reloadPercent":0,"edited":false,"maxReloads":45,"light":"green",)"
+         R"("integrity":"truncated")" +
+             kBlankJson.substr(std::string(R"(,"integrity":"ok")").size()) + "}",
+         "cut.sav,t,false,,,0,2,0,0,false,45,green,truncated" + kBlankCsv.substr(2) + ",",
+         {"cut.sav", "", "", "", "2", "0: 0: 0", "0", "no", "45", "green (truncated)", "truncated",
+          ""}},
         // A control that fails keeps the facts, the edited mark among them.
-        {judgedRow("idle.sav", "t", idleEdited, unjudgeable()),
+        {judgedRow("idle.sav", "t", reading(idleEdited), unjudgeable()),
          R"({"file":"idle.sav","fileTime":"t","gameRecord":true,"turn":80,"year":-1000,)"
          R"("playSeconds":0,"reloads":4,"sessionSeconds":0,"reloadPercent":12.5,)"
-         R"("edited":true,"maxReloads":null,"light":null,)"
-         R"("error":"Invalid floating point operation"})",
-         "idle.sav,t,true,80,-1000,0,4,0,12.5,true,,,Invalid floating point operation",
+         R"("edited":true,"maxReloads":null,"light":null)" +
+             kBlankJson + R"(,"error":"Invalid floating point operation"})",
+         "idle.sav,t,true,80,-1000,0,4,0,12.5,true,,," + kBlankCsv +
+             ",Invalid floating point operation",
          {"idle.sav", "80", "-1000", "0: 0: 0", "4", "0: 0: 0", "12,5", "yes", "",
-          "error: Invalid floating point operation"}},
+          "error: Invalid floating point operation", "ok", ""}},
         // A save that could not be loaded: its name (not UTF-8 here) and the reason only.
         {unloadedRow("\xD1\xEE\xF5\xF0.sav", "Cannot open \"\xEF\xBF\xBD.sav\": gone"),
          R"({"file":"\udcd1\udcee\udcf5\udcf0.sav","error":"Cannot open \")"
          "\xEF\xBF\xBD"
          R"(.sav\": gone"})",
-         "\xD1\xEE\xF5\xF0.sav,,,,,,,,,,,,\"Cannot open \"\"\xEF\xBF\xBD.sav\"\": gone\"",
+         "\xD1\xEE\xF5\xF0.sav,,,,,,,,,,,,,,,,,,,,,,,,,,\"Cannot open \"\"\xEF\xBF\xBD.sav\"\": "
+         "gone\"",
          {"\xD1\xEE\xF5\xF0.sav", "error: Cannot open \"\xEF\xBF\xBD.sav\": gone"}},
     };
     for (const Case& c : cases) {
@@ -86,8 +117,12 @@ TEST(ReportRowTest, EachFormOfARow) {
     }
     EXPECT_EQ(csvHeader(),
               "file,fileTime,gameRecord,turn,year,playSeconds,reloads,sessionSeconds,"
-              "reloadPercent,edited,maxReloads,light,error\n");
+              "reloadPercent,edited,maxReloads,light,integrity,version,product,difficulty,players,"
+              "humanPlayers,mapSize,seed,fingerprint,victory,winner,rules,footprint,profile,"
+              "error\n");
 }
+
+constexpr std::size_t kLightColumn = 9;
 
 TEST(ReportRowTest, TheTableHasAColumnForEachCellOfALoadedSave) {
     std::vector<std::string> headers;
@@ -95,23 +130,23 @@ TEST(ReportRowTest, TheTableHasAColumnForEachCellOfALoadedSave) {
         headers.emplace_back(column.header);
     EXPECT_EQ(headers, (std::vector<std::string>{"File", "Turn", "Year", "Play time", "Reloads",
                                                  "Per session", "Reload %", "Edited", "Max reloads",
-                                                 "Light"}));
+                                                 "Light", "Integrity", "Profile"}));
     EXPECT_EQ(reportColumns().front().key, "file");
-    EXPECT_EQ(reportColumns().back().key, "light");
-    EXPECT_EQ(reportColumns().back().align, ReportColumn::Align::Left);
+    EXPECT_EQ(reportColumns()[kLightColumn].key, "light");
+    EXPECT_EQ(reportColumns()[kLightColumn].align, ReportColumn::Align::Left);
 }
 
 TEST(ReportRowTest, RowsSortByTheirValuesAndTheLightBySeverity) {
     SaveFacts facts = playedFacts();
     const auto lightOrder = [&](std::int32_t reloads) {
         facts.reloads = reloads;
-        return sortValues(judgedRow("f", "t", facts, kDefaults)).back();
+        return sortValues(judgedRow("f", "t", reading(facts), kDefaults))[kLightColumn];
     };
     EXPECT_LT(lightOrder(1), lightOrder(2));  // green, then yellow (allowance 2)
     EXPECT_LT(lightOrder(2), lightOrder(3));  // yellow, then red
 
     const std::vector<std::optional<double>> played =
-        sortValues(judgedRow("f", "t", playedFacts(), kDefaults));
+        sortValues(judgedRow("f", "t", reading(playedFacts()), kDefaults));
     EXPECT_EQ(played.size(), reportColumns().size());
     EXPECT_EQ(played[0], std::nullopt);  // the file sorts by its text
     EXPECT_EQ(played[1], 80);
@@ -121,7 +156,7 @@ TEST(ReportRowTest, RowsSortByTheirValuesAndTheLightBySeverity) {
 
     SaveFacts noGame;
     const std::vector<std::optional<double>> bare =
-        sortValues(judgedRow("f", "t", noGame, unjudgeable()));
+        sortValues(judgedRow("f", "t", reading(noGame), unjudgeable()));
     EXPECT_EQ(bare[1], std::nullopt);
     EXPECT_EQ(bare[4], -1);
     EXPECT_EQ(bare[8], std::nullopt);
@@ -152,8 +187,9 @@ TEST(ReportRowTest, ThePercentageIsWrittenInItsShortestExactForm) {
     for (const auto& [percent, text] : cases) {
         SaveFacts facts;
         facts.reloadPercent = percent;
-        const ReportRow row = judgedRow("f", "t", facts, kDefaults);
-        EXPECT_EQ(csvLine(row), "f,t,false,,,0,-1,0," + std::string(text) + ",false,45,green,\n");
+        const ReportRow row = judgedRow("f", "t", reading(facts), kDefaults);
+        EXPECT_EQ(csvLine(row), "f,t,false,,,0,-1,0," + std::string(text) + ",false,45,green," +
+                                    kBlankCsv + ",\n");
         EXPECT_NE(jsonLine(row).find(",\"reloadPercent\":" + std::string(text) + ","),
                   std::string::npos);
     }

@@ -38,9 +38,14 @@ class AnsweredDialogs : public FileDialogs {
         saveSuffix = defaultSuffix;
         return saveAnswer;
     }
+    bool confirm(QWidget*, const QString& question) override {
+        questions.append(question);
+        return confirmAnswer;
+    }
 
     std::optional<QString> openAnswer, saveAnswer;
-    QStringList openProposals, saveProposals;
+    bool confirmAnswer = false;
+    QStringList openProposals, saveProposals, questions;
     QString saveSuffix;
 };
 

@@ -156,9 +156,11 @@ TEST(ExpandTest, RefusesWhatIsNotARegularFile) {
         SCOPED_TRACE(c.out.constData());
         const Outcome run = vexmoorWithBytes({"expand", c.in, c.out});
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.err, QStringLiteral("vexmoor expand: Cannot %1 \"%2\": it is not a regular "
-                                          "file\n")
-                               .arg(QString::fromUtf8(c.verb), QString::fromUtf8(c.shown)));
+        // The synthetic save is no Civ3 save: a warning line comes first.
+        EXPECT_EQ(run.err.section(u'\n', -2),
+                  QStringLiteral("vexmoor expand: Cannot %1 \"%2\": it is not a regular "
+                                 "file\n")
+                      .arg(QString::fromUtf8(c.verb), QString::fromUtf8(c.shown)));
     }
     EXPECT_TRUE(S_ISFIFO(testing::statusOf(fifo).st_mode));
     EXPECT_TRUE(S_ISCHR(testing::statusOf("/dev/null").st_mode));
@@ -195,9 +197,10 @@ TEST(ExpandTest, FullDiskFailsAndKeepsTheOldFile) {
 
         const Outcome run = vexmoorWithBytes({"expand", in, out});
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.err, QStringLiteral("vexmoor expand: Cannot write \"%1\": No space left on "
-                                          "device\n")
-                               .arg(QString::fromUtf8(out)));
+        EXPECT_EQ(run.err.section(u'\n', -2),
+                  QStringLiteral("vexmoor expand: Cannot write \"%1\": No space left on "
+                                 "device\n")
+                      .arg(QString::fromUtf8(out)));
         EXPECT_EQ(testing::contents(out), old);
         EXPECT_EQ(testing::namesIn(disk.folder()), names);
     }
@@ -224,9 +227,15 @@ TEST_F(ReportTest, JsonHasOneObjectPerSave) {
     const auto object = [&](int i) { return QJsonDocument::fromJson(lines[i].toUtf8()).object(); };
 
     const QJsonObject a = object(0);
-    EXPECT_EQ(a.keys(), QStringList({"edited", "file", "fileTime", "gameRecord", "light",
-                                     "maxReloads", "playSeconds", "reloadPercent", "reloads",
-                                     "sessionSeconds", "turn", "year"}));
+    EXPECT_EQ(
+        a.keys(),
+        QStringList({"difficulty",    "edited",     "file",         "fileTime",  "fingerprint",
+                     "footprint",     "gameRecord", "humanPlayers", "integrity", "light",
+                     "mapSize",       "maxReloads", "playSeconds",  "players",   "product",
+                     "reloadPercent", "reloads",    "rules",        "seed",      "sessionSeconds",
+                     "turn",          "version",    "victory",      "winner",    "year"}));
+    // The synthetic saves carry no header: never a plain verdict.
+    EXPECT_EQ(a["integrity"].toString(), "not a Civ3 save");
     EXPECT_EQ(a["file"].toString(), dir.filePath("a.sav"));
     EXPECT_EQ(a["fileTime"].toString(),
               modified(dir.filePath("a.sav")).toString(Qt::ISODate).left(17) +
@@ -289,11 +298,13 @@ TEST_F(ReportTest, FolderAsCsvAndAsTable) {
     ASSERT_EQ(lines.size(), 4) << run.out.toStdString();
     EXPECT_EQ(lines[0],
               "file,fileTime,gameRecord,turn,year,playSeconds,reloads,sessionSeconds,"
-              "reloadPercent,edited,maxReloads,light,error");
+              "reloadPercent,edited,maxReloads,light,integrity,version,product,difficulty,"
+              "players,humanPlayers,mapSize,seed,fingerprint,victory,winner,rules,footprint,"
+              "profile,error");
     EXPECT_TRUE(lines[1].startsWith(dir.filePath("a.sav") + ","));
-    EXPECT_TRUE(lines[1].endsWith(",true,100,-550,3725,2,1862,2,false,2,yellow,"));
+    EXPECT_TRUE(lines[1].contains(",true,100,-550,3725,2,1862,2,false,2,yellow,not a Civ3 save,"));
     EXPECT_TRUE(lines[2].startsWith(dir.filePath("b.SAV") + ","));
-    EXPECT_TRUE(lines[3].endsWith(",false,,,0,3,0,0,false,60,green,"));
+    EXPECT_TRUE(lines[3].contains(",false,,,0,3,0,0,false,60,green,not a Civ3 save,"));
 
     run = vexmoor({"report", dir.filePath("a.sav")});
     EXPECT_EQ(run.status, 0);

@@ -201,16 +201,21 @@ TEST_F(ReportFaultsTest, AFailedReloadControlKeepsTheStatisticsInTheRow) {
     EXPECT_EQ(run.status, 1);
     rows = lines(run.out);
     ASSERT_EQ(rows.size(), 4);
-    EXPECT_TRUE(rows[1].endsWith(",true,100,-550,0,2,0,2,false,,," + invalid)) << rows[1].data();
-    EXPECT_TRUE(rows[3].endsWith(",2,yellow,")) << rows[3].data();
+    // The identity's keys follow the integrity; the error comes last.
+    EXPECT_TRUE(rows[1].contains(",true,100,-550,0,2,0,2,false,,,not a Civ3 save,") &&
+                rows[1].endsWith("," + invalid))
+        << rows[1].data();
+    EXPECT_TRUE(rows[3].contains(",2,yellow,not a Civ3 save,")) << rows[3].data();
 
     run = vexmoor({"--sessions", "1e18", folder});
     EXPECT_EQ(run.status, 1);
     rows = lines(run.out);
     ASSERT_EQ(rows.size(), 4);
-    EXPECT_TRUE(rows[1].simplified().endsWith(" 100 -550 0: 0: 0 2 0: 0: 0 2 no error: " + invalid))
+    EXPECT_TRUE(rows[1].simplified().endsWith(" 100 -550 0: 0: 0 2 0: 0: 0 2 no error: " + invalid +
+                                              " not a Civ3 save"))
         << rows[1].data();
-    EXPECT_TRUE(rows[3].simplified().endsWith(" 2 no 2 yellow")) << rows[3].data();
+    EXPECT_TRUE(rows[3].simplified().endsWith(" 2 no 2 yellow (not a Civ3 save) not a Civ3 save"))
+        << rows[3].data();
 }
 
 TEST_F(ReportFaultsTest, AnOutputThatCannotBeWrittenFailsTheCommand) {

@@ -17,6 +17,7 @@
 #include "core/ReportRow.h"
 #include "core/SaveFacts.h"
 #include "core/SaveImage.h"
+#include "core/SaveIntegrity.h"
 #include "web/engine/JsonText.h"
 
 namespace {
@@ -215,7 +216,9 @@ EMSCRIPTEN_KEEPALIVE const char* vx_report_row(
         facts.edited = edited != 0;
         const core::ReloadParameters parameters =
             core::parseReloadParameters(days, sessions, minMinutes, decimalSeparator);
-        return describe(core::judgedRow(file, fileTime, facts, parameters), decimalSeparator);
+        core::SaveReading reading;
+        reading.facts = facts;
+        return describe(core::judgedRow(file, fileTime, reading, parameters), decimalSeparator);
     });
 }
 

@@ -1,0 +1,61 @@
+#include "core/SaveIntegrity.h"
+
+namespace vexmoor::core {
+
+Integrity judgeIntegrity(const std::optional<DecodeOutcome>& decode, bool startsWithCiv3,
+                         const SaveFacts& facts) {
+    if (decode) {
+        switch (decode->end) {
+            case DecodeEnd::EndCode:
+                break;
+            case DecodeEnd::Truncated:
+                return Integrity::Truncated;
+            case DecodeEnd::Damaged:
+                return Integrity::Damaged;
+            case DecodeEnd::OutputFull:
+                return Integrity::TooLarge;
+        }
+    }
+    if (!startsWithCiv3) return Integrity::NotCiv3;
+    if (!facts.gameRecord) return Integrity::NoGameRecord;
+    if (!facts.reloadSection) return Integrity::NoReloadRecords;
+    if (decode && decode->bytesAfterEnd) return Integrity::ExtraBytes;
+    return Integrity::Ok;
+}
+
+bool imageLosesInput(const std::optional<DecodeOutcome>& decode) {
+    return decode && (decode->end != DecodeEnd::EndCode || decode->bytesAfterEnd);
+}
+
+std::string_view integrityText(Integrity integrity) {
+    switch (integrity) {
+        case Integrity::Ok:
+            return "ok";
+        case Integrity::Truncated:
+            return "truncated";
+        case Integrity::Damaged:
+            return "damaged";
+        case Integrity::TooLarge:
+            return "too large";
+        case Integrity::NotCiv3:
+            return "not a Civ3 save";
+        case Integrity::NoGameRecord:
+            return "no GAME record";
+        case Integrity::NoReloadRecords:
+            return "no reload records";
+        case Integrity::ExtraBytes:
+            return "extra bytes";
+    }
+    return "unknown";
+}
+
+SaveReading readSave(const std::uint8_t* data, std::int32_t size,
+                     const std::optional<DecodeOutcome>& decode) {
+    SaveReading reading;
+    reading.facts = analyseSave(data, size);
+    reading.identity = readSaveIdentity(data, size);
+    reading.integrity = judgeIntegrity(decode, reading.identity.startsWithCiv3, reading.facts);
+    return reading;
+}
+
+}  // namespace vexmoor::core
