@@ -120,6 +120,40 @@ Outcome vexmoorWithBytes(const QList<QByteArray>& arguments) {
 }
 
 // A save named in CP1251 expands to a name in Latin-1, each reached by its own bytes.
+// A save cut short is written out with a warning, but not over itself (however its name is
+// spelled) unless forced: that would leave only the part that could be read.
+TEST(ExpandTest, ACutSaveIsNotWrittenOverItselfUnlessForced) {
+    testing::Scratch scratch;
+    QFile whole(kTestData + "/civ3-saves/cotm162.SAV");
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray cut = whole.read(100'000);
+    const QByteArray save = scratch.write("cut.SAV", cut);
+    const QByteArray sameFile = scratch.folder() + "/./cut.SAV";
+    ASSERT_EQ(::symlink("cut.SAV", scratch.path("link.SAV").constData()), 0);
+    const QString warning =
+        QStringLiteral("vexmoor expand: warning: %1 is not a whole save: truncated\n");
+
+    for (const QByteArray& out : {save, sameFile, scratch.path("link.SAV")}) {
+        SCOPED_TRACE(out.constData());
+        const Outcome run = vexmoorWithBytes({"expand", save, out});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(run.err.startsWith(warning.arg(QString::fromUtf8(save))))
+            << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains("--force"));
+        EXPECT_EQ(testing::contents(save), cut);
+    }
+
+    Outcome run = vexmoorWithBytes({"expand", save, scratch.path("elsewhere.SAV")});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, warning.arg(QString::fromUtf8(save)));
+    const QByteArray partial = testing::contents(scratch.path("elsewhere.SAV"));
+    EXPECT_GT(partial.size(), cut.size());
+
+    run = vexmoorWithBytes({"expand", "--force", save, save});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(testing::contents(save), partial);
+}
+
 TEST(ExpandTest, NamesThatAreNotUtf8ReachTheirOwnFiles) {
     testing::Scratch scratch;
     const QByteArray save = scratch.write("\xD1\xEE\xF5\xF0.SAV", "plain save");
