@@ -109,7 +109,12 @@ MainWindow::MainWindow(FileDialogs& dialogs, ErrorReporter& errors, QWidget* par
     integrityWarning_->setObjectName(QStringLiteral("IntegrityWarning"));
     integrityWarning_->setGeometry(357, 313, 106, 30);
     integrityWarning_->setWordWrap(true);
-    integrityWarning_->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
+    // On the banner's pale yellow, with its own text colour, whatever the theme.
+    QPalette warningLook = integrityWarning_->palette();
+    warningLook.setColor(QPalette::Window, kBannerColor);
+    warningLook.setColor(QPalette::WindowText, readableTextOn(kBannerColor));
+    integrityWarning_->setPalette(warningLook);
+    integrityWarning_->setAutoFillBackground(true);
     integrityWarning_->hide();
 
     connect(ui_->Button1, &QPushButton::clicked, this, &MainWindow::Button1Click);
