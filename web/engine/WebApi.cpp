@@ -5,9 +5,11 @@
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/CoreError.h"
@@ -54,11 +56,53 @@ std::int64_t fileLength(double length) {
     return length >= 0 && length < kLargest ? std::int64_t(length) : std::int64_t(kLargest);
 }
 
+// What a load read besides the statistics travels through the page as a token of hex
+// digits: the bytes of the reading. Its names point into the engine's constant data, which
+// lies at the same place in every instance of the one module.
+static_assert(std::is_trivially_copyable_v<core::SaveReading>);
+
+std::string readingToken(const core::SaveReading& reading) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    unsigned char bytes[sizeof reading];
+    std::memcpy(bytes, &reading, sizeof reading);
+    std::string token;
+    for (const unsigned char byte : bytes) {
+        token += kDigits[byte >> 4];
+        token += kDigits[byte & 15];
+    }
+    return token;
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+core::SaveReading readingOf(const char* token) {
+    if (std::strlen(token) != 2 * sizeof(core::SaveReading))
+        throw core::CoreError("The save's reading was not passed back whole");
+    unsigned char bytes[sizeof(core::SaveReading)];
+    for (std::size_t i = 0; i < sizeof bytes; ++i) {
+        const int high = hexDigit(token[2 * i]);
+        const int low = hexDigit(token[2 * i + 1]);
+        if (high < 0 || low < 0)
+            throw core::CoreError("The save's reading was not passed back whole");
+        bytes[i] = static_cast<unsigned char>(high * 16 + low);
+    }
+    core::SaveReading reading;
+    std::memcpy(&reading, bytes, sizeof bytes);
+    return reading;
+}
+
 // The facts of the image and the texts the window shows for them. The turn, its year
 // and the playing time come from the GAME record and stay empty without one.
-std::string describe(const core::SaveFacts& facts, const char* decimalSeparator) {
+std::string describe(const core::SaveReading& reading, const char* decimalSeparator) {
+    const core::SaveFacts& facts = reading.facts;
     const bool game = facts.gameRecord;
     return JsonText()
+        .add("integrity", core::integrityText(reading.integrity))
+        .add("reading", readingToken(reading))
         .add("gameRecord", game)
         .add("turnAsRead", facts.turnAsRead)
         .add("turn", facts.turn)
@@ -132,7 +176,8 @@ EMSCRIPTEN_KEEPALIVE const char* vx_load(Engine* engine, const char* decimalSepa
         core::SaveImage& image = *engine->image;
         image.endRead(0);
         image.commitLoad();
-        return describe(core::analyseSave(image.data(), image.size()), decimalSeparator);
+        return describe(core::readSave(image.data(), image.size(), image.decodeOutcome()),
+                        decimalSeparator);
     });
 }
 
@@ -200,9 +245,11 @@ EMSCRIPTEN_KEEPALIVE const char* vx_report_row(
     Engine* engine, const char* file, const char* fileTime, int gameRecord, std::int32_t turnAsRead,
     std::int32_t turn, std::int32_t year, std::int32_t playSeconds, std::int32_t reloads,
     std::int32_t sessionSeconds, double reloadPercent, int edited, const char* days,
-    const char* sessions, const char* minMinutes, const char* decimalSeparator) {
+    const char* sessions, const char* minMinutes, const char* decimalSeparator,
+    const char* readingText) {
     return answerOrError(engine, [&] {
-        core::SaveFacts facts;
+        core::SaveReading reading = readingOf(readingText);
+        core::SaveFacts& facts = reading.facts;
         facts.gameRecord = gameRecord != 0;
         facts.turnAsRead = turnAsRead;
         facts.turn = turn;
@@ -216,8 +263,6 @@ EMSCRIPTEN_KEEPALIVE const char* vx_report_row(
         facts.edited = edited != 0;
         const core::ReloadParameters parameters =
             core::parseReloadParameters(days, sessions, minMinutes, decimalSeparator);
-        core::SaveReading reading;
-        reading.facts = facts;
         return describe(core::judgedRow(file, fileTime, reading, parameters), decimalSeparator);
     });
 }

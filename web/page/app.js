@@ -137,6 +137,10 @@
       result.sessionText, result.percentText];
     resultFields.forEach((id, i) => { $(id).textContent = texts[i]; });
     $("edited").checked = result.edited;
+    // A file that is not a whole save never shows its light without the reason.
+    const warning = $("integrityWarning");
+    warning.hidden = result.integrity === "ok";
+    warning.textContent = warning.hidden ? "" : `⚠ Not a whole save: ${result.integrity}`;
     $("saveExpanded").disabled = false;
     judgeSave(null);
   }

@@ -61,10 +61,11 @@ async function openVexmoorEngine(createModule) {
     reportRow(row, parameters) {
       const f = row.facts;
       return call("vx_report_row", ["string", "string", "number", "number", "number", "number",
-        "number", "number", "number", "number", "number", "string", "string", "string", "string"],
+        "number", "number", "number", "number", "number", "string", "string", "string", "string",
+        "string"],
       [row.file, row.fileTime, f.gameRecord ? 1 : 0, f.turnAsRead, f.turn, f.year, f.playSeconds,
         f.reloads, f.sessionSeconds, f.reloadPercent, f.edited ? 1 : 0, parameters.days,
-        parameters.sessions, parameters.minMinutes, parameters.separator]);
+        parameters.sessions, parameters.minMinutes, parameters.separator, f.reading]);
     },
 
     // The report's row of a save that could not be loaded: {csv, cells, sort, judged}.
