@@ -30,7 +30,7 @@ struct Composite {
 using Value = std::variant<std::monostate, bool, std::int64_t, double, std::string, Composite>;
 
 // Which rows carry a key in JSON; the CSV has every key, empty where JSON has none.
-enum class Presence { Always, WhenLoaded, WhenError, WhenProfiled };
+enum class Presence { Always, WhenLoaded, WhenError };
 
 using Align = ReportColumn::Align;
 using Sort = ReportColumn::Sort;
@@ -115,16 +115,6 @@ Value rulesValue(const ReportRow& row) {
 Value footprintValue(const ReportRow& row) {
     const FootprintMarks marks = footprintMarks(row.identity.footprint);
     return listValue({marks.begin(), marks.end()}, ";");
-}
-
-Value profileValue(const ReportRow& row) {
-    if (!row.profile) return {};
-    const std::vector<std::string_view> reasons(row.profile->reasons.begin(),
-                                                row.profile->reasons.end());
-    Composite list = listValue(reasons, "; ");
-    return Composite{std::string("{\"ok\":") + (row.profile->ok ? "true" : "false") +
-                         ",\"reasons\":" + list.json + '}',
-                     row.profile->ok ? "ok" : list.csv};
 }
 
 std::string versionText(const SaveVersion& version) {
@@ -235,10 +225,6 @@ constexpr Field kFields[] = {
     {"winner", Presence::WhenLoaded, [](const ReportRow& r) { return ifKnown(r.identity.winner); }},
     {"rules", Presence::WhenLoaded, rulesValue},
     {"footprint", Presence::WhenLoaded, footprintValue},
-    {"profile", Presence::WhenProfiled, profileValue, "Profile", Align::Left, Sort::ByText,
-     [](const ReportRow& r, std::string_view) {
-         return r.profile ? std::get<Composite>(profileValue(r)).csv : std::string();
-     }},
     {"error", Presence::WhenError,
      [](const ReportRow& r) {
          const std::string_view error = errorOf(r);
@@ -273,8 +259,6 @@ bool present(const Field& field, const ReportRow& row) {
             return row.loadError.empty();
         case Presence::WhenError:
             return !errorOf(row).empty();
-        case Presence::WhenProfiled:
-            return row.loadError.empty() && row.profile.has_value();
     }
     return false;
 }

@@ -16,12 +16,6 @@
 // key of a row, with its value in every form, is defined once, in ReportRow.cpp.
 namespace vexmoor::core {
 
-// Whether a save meets the rules of a competition, and why not.
-struct ProfileVerdict {
-    bool ok = true;
-    std::vector<std::string> reasons;
-};
-
 struct ReportRow {
     std::string file;       // the name as given or listed, its own bytes (not always UTF-8)
     std::string loadError;  // the save could not be loaded: nothing below is set
@@ -29,9 +23,8 @@ struct ReportRow {
     SaveFacts facts;
     SaveIdentity identity;
     Integrity integrity = Integrity::Ok;
-    std::optional<ProfileVerdict> profile;  // only when the save was checked against one
-    std::optional<ReloadVerdict> verdict;   // none when the reload control failed
-    std::string controlError;               // why it failed
+    std::optional<ReloadVerdict> verdict;  // none when the reload control failed
+    std::string controlError;              // why it failed
 
     // The save was loaded and judged.
     bool judged() const { return loadError.empty() && controlError.empty(); }
@@ -58,18 +51,16 @@ ReloadParameters parseReportParameters(std::string_view days, std::string_view s
 // turn, year, playSeconds, reloads, sessionSeconds, reloadPercent, edited, maxReloads,
 // light, integrity, version, product, difficulty, players, humanPlayers, mapSize, seed,
 // fingerprint, victory, winner, rules (an object of the named flags), footprint (an array
-// of the marks), profile ({"ok", "reasons"}, only for a save checked against a profile),
-// and error when there is one. A value the save does not hold is null. A save that could
-// not be loaded has only file and error; one whose reload control failed has maxReloads
-// and light null. The file name's bytes that are not UTF-8 are written as "\udcXX".
+// of the marks), and error when there is one. A value the save does not hold is null. A save that
+// could not be loaded has only file and error; one whose reload control failed has maxReloads and
+// light null. The file name's bytes that are not UTF-8 are written as "\udcXX".
 std::string jsonLine(const ReportRow& row);
 
 // The CSV header and one line per save (each with its newline): the JSON keys in the same
 // order, error last, empty where JSON has null or nothing. The file name goes out as its
 // own bytes; booleans as true and false; the percentage in its shortest exact form. The
 // rules are the names of the flags that are set, separated by ';' ("none" when none is);
-// the footprint its marks separated by ';'; the profile "ok" or its reasons separated by
-// "; ".
+// the footprint its marks separated by ';'.
 std::string csvHeader();
 std::string csvLine(const ReportRow& row);
 

@@ -41,12 +41,12 @@ ReloadParameters unjudgeable() {
     return parseReloadParameters("30", "1e18", "30", ".");
 }
 
-// The referee's keys of a row whose identity was not read, and the profile's empty column.
+// The referee's keys of a row whose identity was not read.
 const std::string kBlankJson =
     R"(,"integrity":"ok","version":null,"product":null,"difficulty":null,"players":null,)"
     R"("humanPlayers":null,"mapSize":null,"seed":null,"fingerprint":null,"victory":null,)"
     R"("winner":null,"rules":null,"footprint":[])";
-const std::string kBlankCsv = "ok,,,,,,,,,,,,,";
+const std::string kBlankCsv = "ok,,,,,,,,,,,,";
 
 TEST(ReportRowTest, EachFormOfARow) {
     SaveFacts noGame;
@@ -70,8 +70,7 @@ TEST(ReportRowTest, EachFormOfARow) {
              kBlankJson + "}",
          R"("a,b ""q"".sav",2004-03-14T21:05:32,true,80,-1000,3725,4,931,5,false,2,red,)" +
              kBlankCsv + ",",
-         {"a,b \"q\".sav", "80", "-1000", "1: 2: 5", "4", "0:15:31", "5", "no", "2", "red", "ok",
-          ""}},
+         {"a,b \"q\".sav", "80", "-1000", "1: 2: 5", "4", "0:15:31", "5", "no", "2", "red", "ok"}},
         // Without a GAME record: no turn, year or playing time; the control still judges.
         {judgedRow("plain.sav", "1969-12-31T23:59:58", reading(noGame), kDefaults),
          R"({"file":"plain.sav","fileTime":"1969-12-31T23:59:58","gameRecord":false,)"
@@ -79,7 +78,7 @@ TEST(ReportRowTest, EachFormOfARow) {
          R"("reloadPercent":0,"edited":false,"maxReloads":45,"light":"green")" +
              kBlankJson + "}",
          "plain.sav,1969-12-31T23:59:58,false,,,0,2,0,0,false,45,green," + kBlankCsv + ",",
-         {"plain.sav", "", "", "", "2", "0: 0: 0", "0", "no", "45", "green", "ok", ""}},
+         {"plain.sav", "", "", "", "2", "0: 0: 0", "0", "no", "45", "green", "ok"}},
         // A file that is not a whole save keeps its light, with the reason in the table.
         {judgedRow("cut.sav", "t", reading(noGame, Integrity::Truncated), kDefaults),
          R"({"file":"cut.sav","fileTime":"t","gameRecord":false,)"
@@ -88,8 +87,8 @@ TEST(ReportRowTest, EachFormOfARow) {
          R"("integrity":"truncated")" +
              kBlankJson.substr(std::string(R"(,"integrity":"ok")").size()) + "}",
          "cut.sav,t,false,,,0,2,0,0,false,45,green,truncated" + kBlankCsv.substr(2) + ",",
-         {"cut.sav", "", "", "", "2", "0: 0: 0", "0", "no", "45", "green (truncated)", "truncated",
-          ""}},
+         {"cut.sav", "", "", "", "2", "0: 0: 0", "0", "no", "45", "green (truncated)",
+          "truncated"}},
         // A control that fails keeps the facts, the edited mark among them.
         {judgedRow("idle.sav", "t", reading(idleEdited), unjudgeable()),
          R"({"file":"idle.sav","fileTime":"t","gameRecord":true,"turn":80,"year":-1000,)"
@@ -99,13 +98,13 @@ TEST(ReportRowTest, EachFormOfARow) {
          "idle.sav,t,true,80,-1000,0,4,0,12.5,true,,," + kBlankCsv +
              ",Invalid floating point operation",
          {"idle.sav", "80", "-1000", "0: 0: 0", "4", "0: 0: 0", "12,5", "yes", "",
-          "error: Invalid floating point operation", "ok", ""}},
+          "error: Invalid floating point operation", "ok"}},
         // A save that could not be loaded: its name (not UTF-8 here) and the reason only.
         {unloadedRow("\xD1\xEE\xF5\xF0.sav", "Cannot open \"\xEF\xBF\xBD.sav\": gone"),
          R"({"file":"\udcd1\udcee\udcf5\udcf0.sav","error":"Cannot open \")"
          "\xEF\xBF\xBD"
          R"(.sav\": gone"})",
-         "\xD1\xEE\xF5\xF0.sav,,,,,,,,,,,,,,,,,,,,,,,,,,\"Cannot open \"\"\xEF\xBF\xBD.sav\"\": "
+         "\xD1\xEE\xF5\xF0.sav,,,,,,,,,,,,,,,,,,,,,,,,,\"Cannot open \"\"\xEF\xBF\xBD.sav\"\": "
          "gone\"",
          {"\xD1\xEE\xF5\xF0.sav", "error: Cannot open \"\xEF\xBF\xBD.sav\": gone"}},
     };
@@ -118,8 +117,7 @@ TEST(ReportRowTest, EachFormOfARow) {
     EXPECT_EQ(csvHeader(),
               "file,fileTime,gameRecord,turn,year,playSeconds,reloads,sessionSeconds,"
               "reloadPercent,edited,maxReloads,light,integrity,version,product,difficulty,players,"
-              "humanPlayers,mapSize,seed,fingerprint,victory,winner,rules,footprint,profile,"
-              "error\n");
+              "humanPlayers,mapSize,seed,fingerprint,victory,winner,rules,footprint,error\n");
 }
 
 constexpr std::size_t kLightColumn = 9;
@@ -130,7 +128,7 @@ TEST(ReportRowTest, TheTableHasAColumnForEachCellOfALoadedSave) {
         headers.emplace_back(column.header);
     EXPECT_EQ(headers, (std::vector<std::string>{"File", "Turn", "Year", "Play time", "Reloads",
                                                  "Per session", "Reload %", "Edited", "Max reloads",
-                                                 "Light", "Integrity", "Profile"}));
+                                                 "Light", "Integrity"}));
     EXPECT_EQ(reportColumns().front().key, "file");
     EXPECT_EQ(reportColumns()[kLightColumn].key, "light");
     EXPECT_EQ(reportColumns()[kLightColumn].align, ReportColumn::Align::Left);

@@ -82,7 +82,7 @@ TEST(SaveIntegrityTest, CutExtendedForeignAndToolTouchedSaves) {
         const std::string verdict(integrityText(c.integrity));
         EXPECT_NE(jsonLine(row).find("\"integrity\":\"" + verdict + "\""), std::string::npos);
         EXPECT_NE(csvLine(row).find("," + verdict + ","), std::string::npos);
-        EXPECT_NE(csvLine(row).find("," + c.footprint + ",,\n"), std::string::npos) << csvLine(row);
+        EXPECT_NE(csvLine(row).find("," + c.footprint + ",\n"), std::string::npos) << csvLine(row);
         // The light's cell is never a plain colour for what is not a whole save.
         const std::vector<std::string> cells = tableCells(row, ".");
         const bool plainLight = cells[9] == "green" || cells[9] == "yellow" || cells[9] == "red";

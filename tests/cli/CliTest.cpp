@@ -334,7 +334,7 @@ TEST_F(ReportTest, FolderAsCsvAndAsTable) {
               "file,fileTime,gameRecord,turn,year,playSeconds,reloads,sessionSeconds,"
               "reloadPercent,edited,maxReloads,light,integrity,version,product,difficulty,"
               "players,humanPlayers,mapSize,seed,fingerprint,victory,winner,rules,footprint,"
-              "profile,error");
+              "error");
     EXPECT_TRUE(lines[1].startsWith(dir.filePath("a.sav") + ","));
     EXPECT_TRUE(lines[1].contains(",true,100,-550,3725,2,1862,2,false,2,yellow,not a Civ3 save,"));
     EXPECT_TRUE(lines[2].startsWith(dir.filePath("b.SAV") + ","));
