@@ -1,15 +1,16 @@
 // The WebAssembly side of the decoder benchmark: decodes a stream RUNS times with the
-// engine of a built page and prints the median time in milliseconds, the decoded size and
-// a checksum of it, in the form explode_stream prints them.
+// engine of a built page and prints the median, fastest and first times in milliseconds,
+// the decoded size and a checksum of it, in the form explode_stream prints them. The first
+// decode of a fresh engine also compiles the decoder, as a page's first save does.
 //   node bench-explode.mjs WEB_DIR STREAM RUNS
 import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
-import { join } from "node:path";
+import { resolve } from "node:path";
 import { performance } from "node:perf_hooks";
 
 const require = createRequire(import.meta.url);
 const [webDir, streamPath, runsText] = process.argv.slice(2);
-const createVexmoorEngine = require(join(webDir, "vexmoor-engine.js"));
+const createVexmoorEngine = require(resolve(webDir, "vexmoor-engine.js"));
 const { openVexmoorEngine } = require("../page/engine-api.js");
 
 const engine = await openVexmoorEngine(createVexmoorEngine);
@@ -27,10 +28,13 @@ for (let i = 0; i < Math.max(1, Number(runsText)); ++i) {
   size = engine.decompress(inPlace, stream.length, outPlace, outCap);
   times.push(performance.now() - start);
 }
+const first = times[0];
 times.sort((a, b) => a - b);
 
 let hash = 2166136261;
 for (const byte of module.HEAPU8.subarray(outPlace, outPlace + size)) {
   hash = Math.imul(hash ^ byte, 16777619) >>> 0;
 }
-console.log(`${times[Math.floor(times.length / 2)].toFixed(3)} ${size} ${hash.toString(16).padStart(8, "0")}`);
+const ms = (time) => time.toFixed(3);
+const median = times[Math.floor(times.length / 2)];
+console.log(`${ms(median)} ${ms(times[0])} ${ms(first)} ${size} ${hash.toString(16).padStart(8, "0")}`);

@@ -2,8 +2,9 @@
 //   explode_stream make OUT SAVE...  writes a stream of 12,000,000 bytes of real saves (each
 //                                    expanded, one after another, repeated), imploded by
 //                                    StormLib with binary literals and a 4,096-byte dictionary
-//   explode_stream time STREAM RUNS  decodes STREAM RUNS times and prints the median time in
-//                                    milliseconds, the decoded size and a checksum of it
+//   explode_stream time STREAM RUNS  decodes STREAM RUNS times and prints the median, fastest
+//                                    and first times in milliseconds, the decoded size and a
+//                                    checksum of it
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -74,8 +75,9 @@ int time(const char* streamPath, int runs) {
             std::chrono::steady_clock::now() - start;
         times.push_back(took.count());
     }
+    const double first = times.front();
     std::sort(times.begin(), times.end());
-    std::printf("%.3f %d %08x\n", times[times.size() / 2], size,
+    std::printf("%.3f %.3f %.3f %d %08x\n", times[times.size() / 2], times.front(), first, size,
                 checksum(out.data(), std::size_t(size)));
     return 0;
 }
