@@ -9,8 +9,8 @@
 #include "ReportCommand.h"
 #include "SameFile.h"
 #include "SaveFiles.h"
-#include "SaveImage.h"
 #include "WatchCommand.h"
+#include "core/SaveImage.h"
 #include "core/SaveIntegrity.h"
 
 namespace vexmoor {
@@ -62,10 +62,10 @@ int expand(const QList<QByteArray>& arguments) {
         return 2;
     }
     try {
-        SaveImage image;
+        core::SaveImage image;
         LoadSaveFile(image, files[0]);
         const core::Integrity integrity =
-            core::readSave(image.dataBuf(), image.dataSize(), image.decodeOutcome()).integrity;
+            core::readSave(image.data(), image.size(), image.decodeOutcome()).integrity;
         if (integrity != core::Integrity::Ok) {
             const QString reason = QString::fromUtf8(core::integrityText(integrity));
             err << "vexmoor expand: warning: " << displayPath(files[0])

@@ -313,7 +313,7 @@ void MainWindow::loadFile(const QString& path) {
 
 void MainWindow::showSave() {
     const core::SaveReading reading =
-        core::readSave(image_.dataBuf(), image_.dataSize(), image_.decodeOutcome());
+        core::readSave(image_.data(), image_.size(), image_.decodeOutcome());
     // The warning stands before anything can fail: it belongs to the image now loaded.
     showIntegrity(reading.integrity);
     const core::SaveFacts& facts = reading.facts;

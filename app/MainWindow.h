@@ -6,8 +6,8 @@
 #include <string>
 
 #include "FormFields.h"
-#include "SaveImage.h"
 #include "core/ReloadControl.h"
+#include "core/SaveImage.h"
 #include "core/SaveIntegrity.h"
 
 class QLabel;
@@ -85,7 +85,7 @@ class MainWindow : public QWidget {
     FormFields fields_{};
     FileDialogs& dialogs_;
     ErrorReporter& errors_;
-    SaveImage image_;
+    core::SaveImage image_;
     // What the reload control judges besides the parameters and the mark. A load forgets
     // the playing time before it clears the mark, and the reloads only when the analysis
     // replaces them: an evaluation at the clear or at the tick judges the previous reloads.

@@ -60,15 +60,16 @@ class RowSlots {
 
 }  // namespace
 
-void makeRowsInOrder(const QList<RowSource>& sources, int jobs,
-                     const std::function<core::ReportRow(const QByteArray&, SaveImage&)>& load,
-                     const std::function<bool(core::ReportRow)>& take) {
-    const auto rowOf = [&](const RowSource& source, SaveImage& image) {
+void makeRowsInOrder(
+    const QList<RowSource>& sources, int jobs,
+    const std::function<core::ReportRow(const QByteArray&, core::SaveImage&)>& load,
+    const std::function<bool(core::ReportRow)>& take) {
+    const auto rowOf = [&](const RowSource& source, core::SaveImage& image) {
         return source.known ? *source.known : load(source.file, image);
     };
     const qsizetype threads = std::min<qsizetype>(std::max(jobs, 1), sources.size());
     if (threads <= 1) {
-        SaveImage image;
+        core::SaveImage image;
         for (const RowSource& source : sources)
             if (!take(rowOf(source, image))) return;
         return;
@@ -81,7 +82,7 @@ void makeRowsInOrder(const QList<RowSource>& sources, int jobs,
     for (qsizetype t = 0; t < threads; ++t) {
         workers.emplace_back([&] {
             try {
-                SaveImage image;
+                core::SaveImage image;
                 for (qsizetype i = next++; i < sources.size() && !stop; i = next++)
                     made.put(std::size_t(i), rowOf(sources[i], image));
             } catch (...) {

@@ -5,8 +5,8 @@
 #include <functional>
 #include <optional>
 
-#include "SaveImage.h"
 #include "core/ReportRow.h"
+#include "core/SaveImage.h"
 
 namespace vexmoor {
 
@@ -22,9 +22,10 @@ struct RowSource {
 // as each one and all before it are done. load makes the row of a save with a thread's
 // image. take returns false to stop: rows not yet begun are then not made. An exception
 // from load ends the run and is thrown again here.
-void makeRowsInOrder(const QList<RowSource>& sources, int jobs,
-                     const std::function<core::ReportRow(const QByteArray&, SaveImage&)>& load,
-                     const std::function<bool(core::ReportRow)>& take);
+void makeRowsInOrder(
+    const QList<RowSource>& sources, int jobs,
+    const std::function<core::ReportRow(const QByteArray&, core::SaveImage&)>& load,
+    const std::function<bool(core::ReportRow)>& take);
 
 // The processors this process may run on, at least 1.
 int availableProcessors();

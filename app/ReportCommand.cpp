@@ -14,8 +14,8 @@
 #include "ReportFormat.h"
 #include "ReportOptions.h"
 #include "ReportRow.h"
-#include "SaveImage.h"
 #include "core/ReportRow.h"
+#include "core/SaveImage.h"
 
 namespace vexmoor {
 
@@ -129,7 +129,7 @@ int report(const QList<QByteArray>& arguments) {
     RowWriter rows(out, options.form());
     makeRowsInOrder(
         sources, jobs,
-        [&](const QByteArray& file, SaveImage& image) {
+        [&](const QByteArray& file, core::SaveImage& image) {
             return loadReportRow(file, image, parameters);
         },
         [&](core::ReportRow row) {

@@ -20,7 +20,7 @@ core::ReloadParameters checkReloadParameters(const ReloadParameterTexts& texts) 
     }
 }
 
-core::ReportRow loadReportRow(const QByteArray& file, SaveImage& image,
+core::ReportRow loadReportRow(const QByteArray& file, core::SaveImage& image,
                               const core::ReloadParameters& parameters) {
     try {
         readSaveFile(image, file);
@@ -29,7 +29,7 @@ core::ReportRow loadReportRow(const QByteArray& file, SaveImage& image,
     }
     image.commitLoad();
     const core::SaveReading reading =
-        core::readSave(image.dataBuf(), image.dataSize(), image.decodeOutcome());
+        core::readSave(image.data(), image.size(), image.decodeOutcome());
     const QString fileTime = localDateTime(image.fileTime()).toString(Qt::ISODate);
     return core::judgedRow(file.toStdString(), fileTime.toStdString(), reading, parameters);
 }

@@ -3,9 +3,9 @@
 #include <QByteArray>
 #include <QString>
 
-#include "SaveImage.h"
 #include "core/ReloadControl.h"
 #include "core/ReportRow.h"
+#include "core/SaveImage.h"
 
 namespace vexmoor {
 
@@ -24,7 +24,7 @@ core::ReloadParameters checkReloadParameters(const ReloadParameterTexts& texts);
 
 // Loads file as "Load File" does and gives its row of the report, judged with
 // parameters. A save that cannot be loaded gives a row with the reason.
-core::ReportRow loadReportRow(const QByteArray& file, SaveImage& image,
+core::ReportRow loadReportRow(const QByteArray& file, core::SaveImage& image,
                               const core::ReloadParameters& parameters);
 
 }  // namespace vexmoor

@@ -12,9 +12,9 @@
 #include "ReportFormat.h"
 #include "ReportOptions.h"
 #include "ReportRow.h"
-#include "SaveImage.h"
 #include "StopSignals.h"
 #include "core/ReportRow.h"
+#include "core/SaveImage.h"
 #include "core/Utf8Text.h"
 
 namespace vexmoor {
@@ -92,7 +92,7 @@ int watch(const QList<QByteArray>& arguments) {
     }
 
     core::ReloadParameters parameters;
-    SaveImage image;
+    core::SaveImage image;
     try {
         parameters = checkReloadParameters(options.parameters());
     } catch (const AppError& e) {

@@ -14,8 +14,8 @@
 
 #include "FilePath.h"
 #include "SaveFiles.h"
-#include "SaveImage.h"
 #include "core/SaveFacts.h"
+#include "core/SaveImage.h"
 
 using namespace vexmoor;
 
@@ -23,14 +23,14 @@ namespace {
 
 const QString kTestData = QStringLiteral(VEXMOOR_TEST_DATA_DIR);
 
-core::SaveFacts analyse(const SaveImage& image) {
-    return core::analyseSave(image.dataBuf(), image.dataSize());
+core::SaveFacts analyse(const core::SaveImage& image) {
+    return core::analyseSave(image.data(), image.size());
 }
 
 // Save-like bytes without a GAME tag and without the byte 0xFF (so that memchr for it
 // reads the whole image), with an RPLS section 2,000 bytes before the end.
 QByteArray worstCaseImage() {
-    QByteArray bytes(kDataBufSize, '\0');
+    QByteArray bytes(core::kImageCapacity, '\0');
     QRandomGenerator random(7);
     const char letters[] = "GAMERPLSTE abcdefghij";
     for (qsizetype i = 0; i < bytes.size(); ++i) {
@@ -48,9 +48,9 @@ QByteArray worstCaseImage() {
     return bytes;
 }
 
-SaveImage& worstCase() {
-    static SaveImage* image = [] {
-        auto* s = new SaveImage;
+core::SaveImage& worstCase() {
+    static core::SaveImage* image = [] {
+        auto* s = new core::SaveImage;
         QTemporaryDir dir;
         QFile file(dir.filePath("worst.sav"));
         file.open(QIODevice::WriteOnly);
@@ -63,24 +63,24 @@ SaveImage& worstCase() {
 }
 
 void AnalyseSaveWorstCase(benchmark::State& state) {
-    const SaveImage& image = worstCase();
+    const core::SaveImage& image = worstCase();
     for (auto _ : state)
         benchmark::DoNotOptimize(analyse(image));
-    state.SetBytesProcessed(state.iterations() * image.dataSize());
+    state.SetBytesProcessed(state.iterations() * image.size());
 }
 
 void MemchrPass(benchmark::State& state) {
-    const SaveImage& image = worstCase();
+    const core::SaveImage& image = worstCase();
     for (auto _ : state)
-        benchmark::DoNotOptimize(std::memchr(image.dataBuf(), 0xFF, std::size_t(image.dataSize())));
-    state.SetBytesProcessed(state.iterations() * image.dataSize());
+        benchmark::DoNotOptimize(std::memchr(image.data(), 0xFF, std::size_t(image.size())));
+    state.SetBytesProcessed(state.iterations() * image.size());
 }
 
 // The plain scan: every position, every tag byte compared, once per search.
-std::int32_t literalScan(const SaveImage& image, const char* tag, const std::int32_t* value) {
-    const std::uint8_t* data = image.dataBuf();
+std::int32_t literalScan(const core::SaveImage& image, const char* tag, const std::int32_t* value) {
+    const std::uint8_t* data = image.data();
     const std::int32_t n = std::int32_t(std::strlen(tag));
-    for (std::int32_t p = 0; p <= image.dataSize() - 1; ++p) {
+    for (std::int32_t p = 0; p <= image.size() - 1; ++p) {
         int equal = 0;
         for (std::int32_t i = 0; i < n; ++i)
             equal += data[p + i] == std::uint8_t(tag[i]);
@@ -93,24 +93,24 @@ std::int32_t literalScan(const SaveImage& image, const char* tag, const std::int
 }
 
 void LiteralScanBaseline(benchmark::State& state) {
-    const SaveImage& image = worstCase();
+    const core::SaveImage& image = worstCase();
     const std::int32_t values[] = {848, 300, 798};
     for (auto _ : state) {
         for (const std::int32_t& v : values)
             benchmark::DoNotOptimize(literalScan(image, "GAME", &v));
         benchmark::DoNotOptimize(literalScan(image, "RPLS", nullptr));
     }
-    state.SetBytesProcessed(state.iterations() * image.dataSize());
+    state.SetBytesProcessed(state.iterations() * image.size());
 }
 
 void LoadAndAnalyse(benchmark::State& state, const QString& path) {
-    SaveImage image;
+    core::SaveImage image;
     const QByteArray file = nativePath(path);
     for (auto _ : state) {
         LoadSaveFile(image, file);
         benchmark::DoNotOptimize(analyse(image));
     }
-    state.SetBytesProcessed(state.iterations() * image.dataSize());
+    state.SetBytesProcessed(state.iterations() * image.size());
 }
 
 // Keeps the median time of each benchmark to print the ratios after the run.

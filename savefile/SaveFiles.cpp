@@ -8,7 +8,7 @@
 
 #include "AppError.h"
 #include "FilePath.h"
-#include "SaveImage.h"
+#include "core/CoreError.h"
 
 namespace vexmoor {
 
@@ -84,7 +84,7 @@ bool hasCompressedHeader(SystemCalls& calls, int fd, const QString& name) {
     while (got < 0 && errno == EINTR);
     if (got < 0) fail("read", name, reason(errno));
     // A file that shrank below two bytes meanwhile is caught by the read that follows.
-    return got == 2 && isCompressedHeader(header);
+    return got == 2 && core::isCompressedHeader(header[0], header[1]);
 }
 
 QByteArray folderOf(const QByteArray& path) {
@@ -251,7 +251,7 @@ void syncFolder(SystemCalls& calls, const QByteArray& folder, const QString& nam
 
 }  // namespace
 
-void readSaveFile(SaveImage& image, const QByteArray& path, SystemCalls& calls) {
+void readSaveFile(core::SaveImage& image, const QByteArray& path, SystemCalls& calls) {
     image.discardRead();
     const QString name = displayPath(path);
     if (path.contains('\0')) fail("open", name, reason(EINVAL));
@@ -271,23 +271,27 @@ void readSaveFile(SaveImage& image, const QByteArray& path, SystemCalls& calls) 
 
     const std::int64_t length = info.st_size;
     const bool compressed = length >= 2 && hasCompressedHeader(calls, fd, name);
-    image.readFrom(
-        name, length, compressed,
-        [&](std::uint8_t* destination) { readExactly(calls, fd, destination, length, name); },
-        info.st_mtim.tv_sec);
+    try {
+        image.readFrom(
+            name.toStdString(), length, compressed,
+            [&](std::uint8_t* destination) { readExactly(calls, fd, destination, length, name); },
+            info.st_mtim.tv_sec);
+    } catch (const core::CoreError& e) {  // too large for its buffer
+        throw AppError(QString::fromStdString(e.message()));
+    }
 }
 
-void readSaveFile(SaveImage& image, const QByteArray& path) {
+void readSaveFile(core::SaveImage& image, const QByteArray& path) {
     SystemCalls calls;
     readSaveFile(image, path, calls);
 }
 
-void LoadSaveFile(SaveImage& image, const QByteArray& path) {
+void LoadSaveFile(core::SaveImage& image, const QByteArray& path) {
     readSaveFile(image, path);
     image.commitLoad();
 }
 
-void StoreSaveFile(const SaveImage& image, const QByteArray& path, SystemCalls& calls) {
+void StoreSaveFile(const core::SaveImage& image, const QByteArray& path, SystemCalls& calls) {
     const QString name = displayPath(path);
     if (path.contains('\0')) fail("write", name, reason(EINVAL));
 
@@ -305,7 +309,7 @@ void StoreSaveFile(const SaveImage& image, const QByteArray& path, SystemCalls& 
 
     PendingFile file(calls, target, name);
     if (exists) file.takeOwnerAndMode(existing);
-    file.writeImage(image.dataBuf(), std::size_t(image.dataSize()));
+    file.writeImage(image.data(), std::size_t(image.size()));
     // Before the sync, so that the time is on disk with the bytes.
     if (image.hasLoaded()) file.setModified(image.fileTime());
     file.sync();
@@ -314,7 +318,7 @@ void StoreSaveFile(const SaveImage& image, const QByteArray& path, SystemCalls& 
     syncFolder(calls, folderOf(target), name);
 }
 
-void StoreSaveFile(const SaveImage& image, const QByteArray& path) {
+void StoreSaveFile(const core::SaveImage& image, const QByteArray& path) {
     SystemCalls calls;
     StoreSaveFile(image, path, calls);
 }

@@ -14,8 +14,8 @@
 #include "FilePath.h"
 #include "FileTesting.h"
 #include "SaveFiles.h"
-#include "SaveImage.h"
 #include "SystemCalls.h"
+#include "core/SaveImage.h"
 
 namespace vexmoor {
 namespace {
@@ -109,7 +109,7 @@ class SaveFilesFaultTest : public ::testing::Test {
 
     Scratch scratch_;
     QByteArray save_;
-    SaveImage image_;
+    core::SaveImage image_;
 };
 
 // A failure anywhere before the new file is in place leaves the old one as it was, byte
@@ -190,7 +190,7 @@ TEST_F(SaveFilesFaultTest, ShortAndInterruptedCallsReadAndWriteWhole) {
     FaultyCalls calls;
     calls.mostBytes = 4093;
     calls.interrupt = true;
-    SaveImage image;
+    core::SaveImage image;
     readSaveFile(image, scratch_.path("source.sav"), calls);
     image.commitLoad();
     EXPECT_EQ(imageBytes(image), save_);
@@ -223,7 +223,7 @@ TEST_F(SaveFilesFaultTest, LoadFailuresNameTheirReason) {
         {"shorter than at the open", Call::Open, 0, 0, 1, changed},
         {"longer than at the open", Call::Open, 0, 0, -1, changed},
     };
-    SaveImage image;
+    core::SaveImage image;
     LoadSaveFile(image, scratch_.write("first.sav", "first"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "SaveImage.h"
+#include "core/SaveImage.h"
 
 namespace vexmoor::testing {
 
@@ -113,8 +113,8 @@ class DevNullGuard {
     }
 };
 
-inline QByteArray imageBytes(const SaveImage& image) {
-    return QByteArray(reinterpret_cast<const char*>(image.dataBuf()), image.dataSize());
+inline QByteArray imageBytes(const core::SaveImage& image) {
+    return QByteArray(reinterpret_cast<const char*>(image.data()), image.size());
 }
 
 }  // namespace vexmoor::testing

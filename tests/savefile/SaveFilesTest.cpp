@@ -13,9 +13,8 @@
 #include "AppError.h"
 #include "FilePath.h"
 #include "FileTesting.h"
-#include "FileTime.h"
 #include "SaveFiles.h"
-#include "SaveImage.h"
+#include "core/SaveImage.h"
 
 namespace vexmoor {
 namespace {
@@ -42,7 +41,7 @@ QString reason(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-class SaveImageTest : public ::testing::Test {
+class SaveFilesTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         qputenv("TZ", "Europe/Berlin");  // summer and winter time, so offsets differ by date
@@ -76,10 +75,10 @@ class SaveImageTest : public ::testing::Test {
     }
 
     Scratch scratch_;
-    SaveImage image_;
+    core::SaveImage image_;
 };
 
-TEST_F(SaveImageTest, OnlyTheHeader0006IsExpanded) {
+TEST_F(SaveFilesTest, OnlyTheHeader0006IsExpanded) {
     struct Case {
         const char* name;
         QByteArray file;
@@ -99,31 +98,28 @@ TEST_F(SaveImageTest, OnlyTheHeader0006IsExpanded) {
         LoadSaveFile(image_, scratch_.write(c.name, c.file));
         EXPECT_EQ(imageBytes(image_), c.image);
     }
-    LoadSaveFile(image_, scratch_.write("again", kCompressed));
-    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(image_.inBuf()), kCompressed.size()),
-              kCompressed);
 }
 
-TEST_F(SaveImageTest, FilesUpToTheCapacitiesLoadWhole) {
-    QByteArray plain(kDataBufSize, 'x');
-    plain[kDataBufSize - 1] = 'z';
+TEST_F(SaveFilesTest, FilesUpToTheCapacitiesLoadWhole) {
+    QByteArray plain(core::kImageCapacity, 'x');
+    plain[core::kImageCapacity - 1] = 'z';
     LoadSaveFile(image_, scratch_.write("full.sav", plain));
-    EXPECT_EQ(image_.dataSize(), kDataBufSize);
-    EXPECT_EQ(image_.dataBuf()[kDataBufSize - 1], 'z');
-    EXPECT_EQ(image_.dataBuf()[kDataBufSize], 0);  // the guard after the buffer
+    EXPECT_EQ(image_.size(), core::kImageCapacity);
+    EXPECT_EQ(image_.data()[core::kImageCapacity - 1], 'z');
+    EXPECT_EQ(image_.data()[core::kImageCapacity], 0);  // the guard after the buffer
 
     // After the header, zero bits are literal zero bytes, one per nine bits; the 7 bits
     // left at the end start one more literal, completed by the end-of-input value.
-    QByteArray compressed(kInBufSize, '\0');
+    QByteArray compressed(core::kInputCapacity, '\0');
     compressed[1] = '\x06';
     LoadSaveFile(image_, scratch_.write("full-compressed.sav", compressed));
-    EXPECT_EQ(image_.dataSize(), (kInBufSize - 2) * 8 / 9 + 1);
-    EXPECT_EQ(image_.dataBuf()[image_.dataSize() - 1], 0xC0);
+    EXPECT_EQ(image_.size(), (core::kInputCapacity - 2) * 8 / 9 + 1);
+    EXPECT_EQ(image_.data()[image_.size() - 1], 0xC0);
 }
 
-TEST_F(SaveImageTest, FilesThatCannotBeLoadedChangeNothing) {
+TEST_F(SaveFilesTest, FilesThatCannotBeLoadedChangeNothing) {
     LoadSaveFile(image_, scratch_.write("good.sav", kCompressed));
-    QByteArray tooLargeCompressed(kInBufSize + 1, '\0');
+    QByteArray tooLargeCompressed(core::kInputCapacity + 1, '\0');
     tooLargeCompressed[1] = '\x06';
     const QByteArray unreadable = scratch_.write("unreadable.sav", "secret");
     ASSERT_EQ(chmod(unreadable.constData(), 0), 0);
@@ -136,7 +132,7 @@ TEST_F(SaveImageTest, FilesThatCannotBeLoadedChangeNothing) {
     expectLoadFails(scratch_.folder(), message("load", scratch_.folder(), "it is a folder"));
     expectLoadFails(fifo, message("load", fifo, "it is not a regular file"));
     expectLoadFails("/dev/null", message("load", "/dev/null", "it is not a regular file"));
-    const QByteArray big = scratch_.write("big.sav", QByteArray(kDataBufSize + 1, 'x'));
+    const QByteArray big = scratch_.write("big.sav", QByteArray(core::kImageCapacity + 1, 'x'));
     expectLoadFails(big, message("load", big,
                                  "it is too large for a plain save (12000002 bytes, at most "
                                  "12000001)"));
@@ -148,31 +144,16 @@ TEST_F(SaveImageTest, FilesThatCannotBeLoadedChangeNothing) {
         expectLoadFails(unreadable, message("open", unreadable, reason(EACCES)));
 }
 
-TEST_F(SaveImageTest, ReadOnlySaveLoads) {
+TEST_F(SaveFilesTest, ReadOnlySaveLoads) {
     const QByteArray path = scratch_.write("readonly.sav", kCompressed);
     ASSERT_EQ(chmod(path.constData(), 0444), 0);
     LoadSaveFile(image_, path);
     EXPECT_EQ(imageBytes(image_), "ABCCCCC");
 }
 
-TEST_F(SaveImageTest, BytesBeyondAShorterImageReadZero) {
-    LoadSaveFile(image_, scratch_.write("long.sav", QByteArray(1000, 'L')));
-    LoadSaveFile(image_, scratch_.write("longer.sav", QByteArray(2000, 'M')));
-    LoadSaveFile(image_, scratch_.write("short.sav", "GA"));
-    EXPECT_EQ(image_.dataSize(), 2);
-    for (int i = 2; i < 2000 + kGuardBytes; ++i)
-        ASSERT_EQ(image_.dataBuf()[i], 0) << i;
-}
-
-TEST_F(SaveImageTest, EvenSecondsCountTowardThePast) {
-    const std::int64_t cases[][2] = {{35, 34}, {34, 34}, {1, 0}, {0, 0}, {-1, -2}, {-2, -2}};
-    for (const auto& [seconds, even] : cases)
-        EXPECT_EQ(evenSecond(seconds), even) << seconds;
-}
-
 // The instant a file was modified comes back from a load and a store, cut to an even
 // second, whatever the local time of that instant (the tests run in Europe/Berlin).
-TEST_F(SaveImageTest, StoreGivesBackTheLoadedInstant) {
+TEST_F(SaveFilesTest, StoreGivesBackTheLoadedInstant) {
     struct Case {
         const char* name;
         std::int64_t seconds;
@@ -206,20 +187,20 @@ TEST_F(SaveImageTest, StoreGivesBackTheLoadedInstant) {
     }
 }
 
-TEST_F(SaveImageTest, StoreWritesTheExpandedImageThatLoadsBack) {
+TEST_F(SaveFilesTest, StoreWritesTheExpandedImageThatLoadsBack) {
     const QByteArray source = scratch_.write("game.sav", kCompressed);
     LoadSaveFile(image_, source);
     EXPECT_TRUE(image_.hasLoaded());
 
     StoreSaveFile(image_, source);  // over the loaded file itself, as the window proposes
-    SaveImage reloaded;
+    core::SaveImage reloaded;
     LoadSaveFile(reloaded, source);
     EXPECT_EQ(imageBytes(reloaded), "ABCCCCC");
     EXPECT_EQ(reloaded.fileTime(), image_.fileTime());
     EXPECT_EQ(scratch_.names(), QList<QByteArray>{"game.sav"});
 }
 
-TEST_F(SaveImageTest, StoreBeforeAnyLoadWritesAnEmptyFileWithTheTimeOfWriting) {
+TEST_F(SaveFilesTest, StoreBeforeAnyLoadWritesAnEmptyFileWithTheTimeOfWriting) {
     EXPECT_FALSE(image_.hasLoaded());
     const QByteArray path = scratch_.path("empty.sav");
     const std::time_t before = std::time(nullptr);
@@ -228,7 +209,7 @@ TEST_F(SaveImageTest, StoreBeforeAnyLoadWritesAnEmptyFileWithTheTimeOfWriting) {
     EXPECT_GE(statusOf(path).st_mtim.tv_sec, before);
 }
 
-TEST_F(SaveImageTest, FailedLoadIsNotCommittedByALaterCommit) {
+TEST_F(SaveFilesTest, FailedLoadIsNotCommittedByALaterCommit) {
     LoadSaveFile(image_, scratch_.write("first.sav", "first"));
     readSaveFile(image_, scratch_.write("second.sav", "second"));
     EXPECT_THROW(readSaveFile(image_, scratch_.path("missing.sav")), AppError);
@@ -238,7 +219,7 @@ TEST_F(SaveImageTest, FailedLoadIsNotCommittedByALaterCommit) {
 
 // What is not a regular file is refused untouched: nothing is opened on it (a FIFO opened
 // for writing would block), and it is not replaced by a file (as root, /dev/null was).
-TEST_F(SaveImageTest, StoreRefusesWhatIsNotARegularFile) {
+TEST_F(SaveFilesTest, StoreRefusesWhatIsNotARegularFile) {
     const testing::DevNullGuard devNull;
     LoadSaveFile(image_, scratch_.write("game.sav", kCompressed));
     const QByteArray fifo = scratch_.path("fifo.sav");
@@ -271,7 +252,7 @@ TEST_F(SaveImageTest, StoreRefusesWhatIsNotARegularFile) {
     }
 }
 
-TEST_F(SaveImageTest, StoreKeepsLinksAndTheModeOfTheFileItReplaces) {
+TEST_F(SaveFilesTest, StoreKeepsLinksAndTheModeOfTheFileItReplaces) {
     LoadSaveFile(image_, scratch_.write("game.sav", kCompressed));
     const QByteArray target = scratch_.write("target.sav", "old");
     ASSERT_EQ(chmod(target.constData(), 0640), 0);
@@ -298,7 +279,7 @@ TEST_F(SaveImageTest, StoreKeepsLinksAndTheModeOfTheFileItReplaces) {
 
 // A save named in CP1251 loads and stores under its own bytes; messages show the bytes
 // that are not UTF-8 as U+FFFD.
-TEST_F(SaveImageTest, NamesThatAreNotUtf8ReachTheirOwnFiles) {
+TEST_F(SaveFilesTest, NamesThatAreNotUtf8ReachTheirOwnFiles) {
     const QByteArray source = scratch_.write(kCp1251Name, kCompressed);
     LoadSaveFile(image_, source);
     EXPECT_EQ(imageBytes(image_), "ABCCCCC");
