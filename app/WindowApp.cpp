@@ -9,6 +9,7 @@
 #include <QTranslator>
 #include <cstdio>
 
+#include "AfterFirstPaint.h"
 #include "ErrorReporter.h"
 #include "FileDialogs.h"
 #include "MainWindow.h"
@@ -72,18 +73,22 @@ int runWindowApp(int& argc, char** argv) {
     QApplication::setApplicationVersion(QString::fromLatin1(kVersion));
     // Matches the window to the installed desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("vexmoor"));
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("vexmoor")));
-    // The dialogs speak the user's language; the window's own captions are fixed.
-    QTranslator qtTranslations;
-    if (loadQtTranslations(qtTranslations, QLocale::system()))
-        QCoreApplication::installTranslator(&qtTranslations);
 
+    QTranslator qtTranslations;
     QtFileDialogs dialogs;
     MessageBoxErrorReporter errors;
     MainWindow window(dialogs, errors);
+    // What the first frame does not show waits until it is on screen: the icon theme (and
+    // with it the image plugins), Qt's translations, and a save named at start.
+    new AfterFirstPaint(window, [&window, &qtTranslations, &files] {
+        QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("vexmoor")));
+        // The dialogs speak the user's language; the window's own captions are fixed.
+        if (loadQtTranslations(qtTranslations, QLocale::system()))
+            QCoreApplication::installTranslator(&qtTranslations);
+        // A file named at start is loaded as if just chosen in the open dialog.
+        if (!files.isEmpty()) window.openFromCommandLine(files.constFirst());
+    });
     window.show();
-    // A file named at start is loaded as if just chosen in the open dialog.
-    if (!files.isEmpty()) window.openFromCommandLine(files.constFirst());
     return QApplication::exec();
 }
 
