@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "AppError.h"
@@ -35,20 +36,21 @@ int outputFailed(const OutputChannel& out) {
 // fit the widest cell).
 class RowWriter {
   public:
-    RowWriter(OutputChannel& out, ReportForm form) : out_(out), form_(form) {
-        if (form_ == ReportForm::Csv) out_.write(core::csvHeader());
+    RowWriter(OutputChannel& out, ReportForm form, core::ProfileColumn profile)
+        : out_(out), form_(form), profile_(profile) {
+        if (form_ == ReportForm::Csv) out_.write(core::csvHeader(profile_));
     }
 
     void add(core::ReportRow row) {
         allJudged_ = allJudged_ && row.judged();
         if (form_ == ReportForm::Json) out_.write(core::jsonLine(row));
-        if (form_ == ReportForm::Csv) out_.write(core::csvLine(row));
+        if (form_ == ReportForm::Csv) out_.write(core::csvLine(row, profile_));
         if (form_ == ReportForm::Table) rows_.push_back(std::move(row));
     }
 
     // Whether every save was loaded and judged.
     bool finish() {
-        if (form_ == ReportForm::Table) out_.write(table(rows_));
+        if (form_ == ReportForm::Table) out_.write(table(rows_, profile_));
         out_.finish();
         return allJudged_;
     }
@@ -56,6 +58,7 @@ class RowWriter {
   private:
     OutputChannel& out_;
     ReportForm form_;
+    core::ProfileColumn profile_;
     std::vector<core::ReportRow> rows_;
     bool allJudged_ = true;
 };
@@ -94,15 +97,18 @@ int report(const QList<QByteArray>& arguments) {
     if (files.isEmpty() || options.formsConflict() || !jobsValid || jobs < 1) {
         writeError(
             QStringLiteral("usage: vexmoor report [--json|--csv] [--days N] "
-                           "[--sessions X] [--min-minutes M] [--jobs N] FILE|FOLDER..."));
+                           "[--sessions X] [--min-minutes M] [--profile FILE] [--jobs N] "
+                           "FILE|FOLDER..."));
         return 2;
     }
 
     // The texts are the same for every save: a parameter that the reload control rejects
     // whatever the save ends the command before any file is read.
     core::ReloadParameters parameters;
+    std::optional<core::CompetitionProfile> profile;
     try {
         parameters = checkReloadParameters(options.parameters());
+        profile = options.profile();
     } catch (const AppError& e) {
         writeError(e.message());
         return 2;
@@ -126,11 +132,14 @@ int report(const QList<QByteArray>& arguments) {
         }
     }
 
-    RowWriter rows(out, options.form());
+    RowWriter rows(out, options.form(),
+                   profile ? core::ProfileColumn::Shown : core::ProfileColumn::Hidden);
     makeRowsInOrder(
         sources, jobs,
         [&](const QByteArray& file, core::SaveImage& image) {
-            return loadReportRow(file, image, parameters);
+            core::ReportRow row = loadReportRow(file, image, parameters);
+            if (profile) core::checkRowProfile(row, *profile);
+            return row;
         },
         [&](core::ReportRow row) {
             rows.add(std::move(row));

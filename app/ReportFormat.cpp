@@ -14,9 +14,9 @@ namespace {
 using TableLine = std::vector<std::string>;
 
 // The column headings.
-TableLine tableHeaders() {
+TableLine tableHeaders(core::ProfileColumn profile) {
     TableLine headers;
-    for (const core::ReportColumn& column : core::reportColumns())
+    for (const core::ReportColumn& column : core::reportColumns(profile))
         headers.emplace_back(column.header);
     return headers;
 }
@@ -27,7 +27,9 @@ std::string padding(std::size_t width, const std::string& text) {
 }
 
 QByteArray tableLine(const TableLine& line, const std::vector<std::size_t>& widths) {
-    const std::span<const core::ReportColumn> columns = core::reportColumns();
+    // The columns with the profile's, which only widens what a line without it ignores.
+    const std::span<const core::ReportColumn> columns =
+        core::reportColumns(core::ProfileColumn::Shown);
     std::string text;
     for (std::size_t i = 0; i < line.size(); ++i) {
         if (i > 0) text += "  ";
@@ -41,18 +43,18 @@ QByteArray tableLine(const TableLine& line, const std::vector<std::size_t>& widt
     return QByteArray::fromStdString(text + '\n');
 }
 
-TableLine cellsOf(const core::ReportRow& row) {
-    return core::tableCells(row, ".");
+TableLine cellsOf(const core::ReportRow& row, core::ProfileColumn profile) {
+    return core::tableCells(row, ".", profile);
 }
 
 }  // namespace
 
-QByteArray table(const std::vector<core::ReportRow>& rows) {
-    std::vector<TableLine> lines{tableHeaders()};
+QByteArray table(const std::vector<core::ReportRow>& rows, core::ProfileColumn profile) {
+    std::vector<TableLine> lines{tableHeaders(profile)};
     for (const core::ReportRow& row : rows)
-        lines.push_back(cellsOf(row));
+        lines.push_back(cellsOf(row, profile));
 
-    std::vector<std::size_t> widths(core::reportColumns().size(), 0);
+    std::vector<std::size_t> widths(core::reportColumns(profile).size(), 0);
     for (const TableLine& line : lines)
         for (std::size_t i = 0; i < line.size(); ++i)
             if (i == 0 || line.size() == widths.size())
@@ -64,20 +66,20 @@ QByteArray table(const std::vector<core::ReportRow>& rows) {
     return text;
 }
 
-TableStream::TableStream(std::size_t fileWidth) {
+TableStream::TableStream(std::size_t fileWidth, core::ProfileColumn profile) : profile_(profile) {
     // Five characters fit a year as -4000, the one usual value wider than its header.
     constexpr std::size_t kNumberWidth = 5;
-    for (const std::string& header : tableHeaders())
+    for (const std::string& header : tableHeaders(profile_))
         widths_.push_back(std::max(core::shownCharacterCount(header), kNumberWidth));
     widths_[0] = std::max(widths_[0], fileWidth);
 }
 
 QByteArray TableStream::header() const {
-    return tableLine(tableHeaders(), widths_);
+    return tableLine(tableHeaders(profile_), widths_);
 }
 
 QByteArray TableStream::line(const core::ReportRow& row) const {
-    return tableLine(cellsOf(row), widths_);
+    return tableLine(cellsOf(row, profile_), widths_);
 }
 
 }  // namespace vexmoor

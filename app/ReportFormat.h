@@ -16,19 +16,23 @@ namespace vexmoor {
 
 // The whole table: one line of headers and one per save, each column as wide as its
 // widest cell. A save that could not be loaded has the file and the error only; its error
-// needs no column, but its file widens the first one.
-QByteArray table(const std::vector<core::ReportRow>& rows);
+// needs no column, but its file widens the first one. The profile's column is there only
+// when profile says so.
+QByteArray table(const std::vector<core::ReportRow>& rows,
+                 core::ProfileColumn profile = core::ProfileColumn::Hidden);
 
 // The table one line at a time, for rows that come while a folder is watched: the columns
 // are fixed beforehand, the file column fileWidth characters wide and each other as wide
 // as its header or a usual value; a longer cell pushes the rest of its line to the right.
 class TableStream {
   public:
-    explicit TableStream(std::size_t fileWidth);
+    explicit TableStream(std::size_t fileWidth,
+                         core::ProfileColumn profile = core::ProfileColumn::Hidden);
     QByteArray header() const;
     QByteArray line(const core::ReportRow& row) const;
 
   private:
+    core::ProfileColumn profile_;
     std::vector<std::size_t> widths_;
 };
 

@@ -1,6 +1,10 @@
 #include "ReportOptions.h"
 
 #include <QCommandLineParser>
+#include <QFile>
+
+#include "AppError.h"
+#include "core/CoreError.h"
 
 namespace vexmoor {
 
@@ -24,8 +28,11 @@ ReportOptions::ReportOptions(QCommandLineParser& parser)
       sessions_(QStringLiteral("sessions"), QStringLiteral("Most sessions per day (1.5)."),
                 QStringLiteral("X"), QStringLiteral("1.5")),
       minMinutes_(QStringLiteral("min-minutes"), QStringLiteral("Least minutes per session (30)."),
-                  QStringLiteral("M"), QStringLiteral("30")) {
-    parser.addOptions({json_, csv_, days_, sessions_, minMinutes_});
+                  QStringLiteral("M"), QStringLiteral("30")),
+      profile_(QStringLiteral("profile"),
+               QStringLiteral("Check each save against a competition's profile (JSON)."),
+               QStringLiteral("FILE")) {
+    parser.addOptions({json_, csv_, days_, sessions_, minMinutes_, profile_});
 }
 
 bool ReportOptions::formsConflict() const {
@@ -41,6 +48,30 @@ ReportForm ReportOptions::form() const {
 ReloadParameterTexts ReportOptions::parameters() const {
     return {typedText(parser_.value(days_)), typedText(parser_.value(sessions_)),
             typedText(parser_.value(minMinutes_))};
+}
+
+std::optional<core::CompetitionProfile> ReportOptions::profile() const {
+    if (!parser_.isSet(profile_)) return std::nullopt;
+    // A profile is a few hundred bytes; anything near this is not one.
+    constexpr qint64 kLargestProfile = 1 << 20;
+    const QByteArray name = parser_.value(profile_).toLatin1();
+    const QString shownName = QString::fromUtf8(name);
+    QFile file(QFile::decodeName(name));
+    if (!file.open(QIODevice::ReadOnly))
+        throw AppError(QStringLiteral("Cannot read the profile \"%1\": %2")
+                           .arg(shownName, file.errorString()));
+    const QByteArray text = file.read(kLargestProfile + 1);
+    if (file.error() != QFileDevice::NoError)
+        throw AppError(QStringLiteral("Cannot read the profile \"%1\": %2")
+                           .arg(shownName, file.errorString()));
+    if (text.size() > kLargestProfile)
+        throw AppError(QStringLiteral("The profile \"%1\" is too large").arg(shownName));
+    try {
+        return core::parseCompetitionProfile(text.toStdString());
+    } catch (const core::CoreError& e) {
+        throw AppError(QStringLiteral("The profile \"%1\" is not valid: %2")
+                           .arg(shownName, QString::fromStdString(e.message())));
+    }
 }
 
 }  // namespace vexmoor

@@ -6,7 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 #include "ReportRow.h"
+#include "core/CompetitionProfile.h"
 
 class QCommandLineParser;
 
@@ -23,11 +26,11 @@ QString typedText(const QString& byteFaithful);
 enum class ReportForm { Table, Json, Csv };
 
 // The options of the commands that print report rows (`report`, `watch`): the form of the
-// rows and the reload control's three parameters.
+// rows, the reload control's three parameters and a competition's profile.
 class ReportOptions {
   public:
-    // Adds --json, --csv, --days, --sessions and --min-minutes to parser, which must
-    // outlive this.
+    // Adds --json, --csv, --days, --sessions, --min-minutes and --profile to parser, which
+    // must outlive this.
     explicit ReportOptions(QCommandLineParser& parser);
 
     // Both --json and --csv were given.
@@ -35,9 +38,13 @@ class ReportOptions {
     ReportForm form() const;
     ReloadParameterTexts parameters() const;
 
+    // The profile that --profile names, read and checked; none without the option. Throws
+    // AppError when the file cannot be read or is not a valid profile.
+    std::optional<core::CompetitionProfile> profile() const;
+
   private:
     const QCommandLineParser& parser_;
-    const QCommandLineOption json_, csv_, days_, sessions_, minMinutes_;
+    const QCommandLineOption json_, csv_, days_, sessions_, minMinutes_, profile_;
 };
 
 }  // namespace vexmoor

@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "AppError.h"
 #include "FolderWatcher.h"
@@ -44,21 +45,23 @@ std::size_t fileColumnWidth(const QByteArray& folder, const QList<QByteArray>& s
 // Writes each row at once, in the chosen form; CSV and the table have a header first.
 class RowStream {
   public:
-    RowStream(OutputChannel& out, ReportForm form, std::size_t fileWidth)
-        : out_(out), form_(form), table_(fileWidth) {
-        if (form_ == ReportForm::Csv) out_.write(core::csvHeader());
+    RowStream(OutputChannel& out, ReportForm form, std::size_t fileWidth,
+              core::ProfileColumn profile)
+        : out_(out), form_(form), profile_(profile), table_(fileWidth, profile) {
+        if (form_ == ReportForm::Csv) out_.write(core::csvHeader(profile_));
         if (form_ == ReportForm::Table) out_.write(table_.header());
     }
 
     void add(const core::ReportRow& row) {
         if (form_ == ReportForm::Json) out_.write(jsonLine(row));
-        if (form_ == ReportForm::Csv) out_.write(csvLine(row));
+        if (form_ == ReportForm::Csv) out_.write(csvLine(row, profile_));
         if (form_ == ReportForm::Table) out_.write(table_.line(row));
     }
 
   private:
     OutputChannel& out_;
     ReportForm form_;
+    core::ProfileColumn profile_;
     TableStream table_;
 };
 
@@ -87,14 +90,16 @@ int watch(const QList<QByteArray>& arguments) {
     if (folders.size() != 1 || options.formsConflict()) {
         writeError(
             QStringLiteral("usage: vexmoor watch [--json|--csv] [--days N] "
-                           "[--sessions X] [--min-minutes M] FOLDER"));
+                           "[--sessions X] [--min-minutes M] [--profile FILE] FOLDER"));
         return 2;
     }
 
     core::ReloadParameters parameters;
     core::SaveImage image;
+    std::optional<core::CompetitionProfile> profile;
     try {
         parameters = checkReloadParameters(options.parameters());
+        profile = options.profile();
     } catch (const AppError& e) {
         writeError(e.message());
         return 2;
@@ -107,7 +112,8 @@ int watch(const QList<QByteArray>& arguments) {
         StopSignals stopSignals;
         FolderWatcher watcher(folder);
         const QList<QByteArray> saves = watcher.start();
-        RowStream rows(out, options.form(), fileColumnWidth(folder, saves));
+        RowStream rows(out, options.form(), fileColumnWidth(folder, saves),
+                       profile ? core::ProfileColumn::Shown : core::ProfileColumn::Hidden);
 
         QObject::connect(&stopSignals, &StopSignals::stopRequested, &loop, [&] { loop.exit(0); });
         QObject::connect(&watcher, &FolderWatcher::folderLost, &loop, [&](const QString& message) {
@@ -116,7 +122,8 @@ int watch(const QList<QByteArray>& arguments) {
         });
         QObject::connect(&watcher, &FolderWatcher::saveSettled, &loop, [&](const QByteArray& path) {
             if (out.failed()) return;
-            const core::ReportRow row = loadReportRow(path, image, parameters);
+            core::ReportRow row = loadReportRow(path, image, parameters);
+            if (profile) core::checkRowProfile(row, *profile);
             // Changed while it was read: what was read may be incomplete. The save is
             // reported once it has settled again.
             if (!watcher.unchangedSinceSettled(path)) return;

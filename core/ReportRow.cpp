@@ -45,6 +45,7 @@ struct Field {
     Sort sort = Sort::ByValue;
     std::string (*cell)(const ReportRow&, std::string_view decimalSeparator) = nullptr;
     std::optional<double> (*sortValue)(const ReportRow&) = nullptr;
+    bool profileColumn = false;  // in the table and the CSV only when a profile was given
 };
 
 // The time texts as the table shows them: without the padding of their first field.
@@ -117,8 +118,14 @@ Value footprintValue(const ReportRow& row) {
     return listValue({marks.begin(), marks.end()}, ";");
 }
 
-std::string versionText(const SaveVersion& version) {
-    return IntToStr(version.major) + '.' + IntToStr(version.minor);
+// JSON: {"name", "ok", "reasons"}; CSV and the table: "ok" or "failed: " with the reasons.
+Value profileValue(const ReportRow& row) {
+    if (!row.profile) return {};
+    const ProfileVerdict& verdict = *row.profile;
+    const Composite reasons = listValue({verdict.reasons.begin(), verdict.reasons.end()}, "; ");
+    return Composite{"{\"name\":" + jsonString(verdict.name) + ",\"ok\":" +
+                         (verdict.ok ? "true" : "false") + ",\"reasons\":" + reasons.json + '}',
+                     verdict.ok ? "ok" : "failed: " + reasons.csv};
 }
 
 std::string lightCell(const ReportRow& row) {
@@ -200,7 +207,7 @@ constexpr Field kFields[] = {
      [](const ReportRow& r, std::string_view) { return std::string(integrityText(r.integrity)); }},
     {"version", Presence::WhenLoaded,
      [](const ReportRow& r) {
-         return r.identity.version ? Value(versionText(*r.identity.version)) : Value();
+         return r.identity.version ? Value(saveVersionText(*r.identity.version)) : Value();
      }},
     {"product", Presence::WhenLoaded,
      [](const ReportRow& r) {
@@ -225,6 +232,11 @@ constexpr Field kFields[] = {
     {"winner", Presence::WhenLoaded, [](const ReportRow& r) { return ifKnown(r.identity.winner); }},
     {"rules", Presence::WhenLoaded, rulesValue},
     {"footprint", Presence::WhenLoaded, footprintValue},
+    {"profile", Presence::WhenLoaded, profileValue, "Profile", Align::Left, Sort::ByText,
+     [](const ReportRow& r, std::string_view) {
+         return r.profile ? std::get<Composite>(profileValue(r)).csv : std::string();
+     },
+     nullptr, true},
     {"error", Presence::WhenError,
      [](const ReportRow& r) {
          const std::string_view error = errorOf(r);
@@ -236,12 +248,25 @@ constexpr bool inTable(const Field& field) {
     return !field.header.empty();
 }
 
+bool shown(const Field& field, ProfileColumn profile) {
+    return !field.profileColumn || profile == ProfileColumn::Shown;
+}
+
 constexpr std::size_t kColumnCount = [] {
     std::size_t count = 0;
     for (const Field& field : kFields)
         count += inTable(field) ? 1 : 0;
     return count;
 }();
+
+// The profile's column comes last in the table, so that the table without it is the
+// columns before.
+static_assert([] {
+    const Field* last = nullptr;
+    for (const Field& field : kFields)
+        if (inTable(field)) last = &field;
+    return last->profileColumn;
+}());
 
 constexpr std::array<ReportColumn, kColumnCount> kColumns = [] {
     std::array<ReportColumn, kColumnCount> columns{};
@@ -397,19 +422,43 @@ std::string jsonLine(const ReportRow& row) {
     return line + "}\n";
 }
 
-std::string csvHeader() {
+std::optional<std::string> valueText(const ReportRow& row, std::string_view key) {
+    struct Writer {
+        std::optional<std::string> operator()(std::monostate) const { return std::nullopt; }
+        std::optional<std::string> operator()(bool flag) const { return flag ? "true" : "false"; }
+        std::optional<std::string> operator()(std::int64_t number) const {
+            return IntToStr(number);
+        }
+        std::optional<std::string> operator()(double number) const { return realText(number); }
+        std::optional<std::string> operator()(const std::string& text) const { return text; }
+        std::optional<std::string> operator()(const Composite& composite) const {
+            return composite.csv;
+        }
+    };
+    for (const Field& field : kFields)
+        if (field.key == key && present(field, row)) return std::visit(Writer{}, field.value(row));
+    return std::nullopt;
+}
+
+void checkRowProfile(ReportRow& row, const CompetitionProfile& profile) {
+    if (row.loadError.empty()) row.profile = checkProfile(profile, row.identity);
+}
+
+std::string csvHeader(ProfileColumn profile) {
     std::string line;
     for (const Field& field : kFields) {
+        if (!shown(field, profile)) continue;
         if (!line.empty()) line += ',';
         line += field.key;
     }
     return line + '\n';
 }
 
-std::string csvLine(const ReportRow& row) {
+std::string csvLine(const ReportRow& row, ProfileColumn profile) {
     std::string line;
     bool first = true;
     for (const Field& field : kFields) {
+        if (!shown(field, profile)) continue;
         if (!first) line += ',';
         first = false;
         if (present(field, row)) line += csvValue(field.value(row));
@@ -417,24 +466,27 @@ std::string csvLine(const ReportRow& row) {
     return line + '\n';
 }
 
-std::span<const ReportColumn> reportColumns() {
-    return kColumns;
+std::span<const ReportColumn> reportColumns(ProfileColumn profile) {
+    const std::span<const ReportColumn> all = kColumns;
+    return profile == ProfileColumn::Shown ? all : all.first(all.size() - 1);
 }
 
-std::vector<std::string> tableCells(const ReportRow& row, std::string_view decimalSeparator) {
+std::vector<std::string> tableCells(const ReportRow& row, std::string_view decimalSeparator,
+                                    ProfileColumn profile) {
     if (!row.loadError.empty()) return {row.file, "error: " + row.loadError};
     std::vector<std::string> cells;
     cells.reserve(kColumnCount);
     for (const Field& field : kFields)
-        if (inTable(field)) cells.push_back(field.cell(row, decimalSeparator));
+        if (inTable(field) && shown(field, profile))
+            cells.push_back(field.cell(row, decimalSeparator));
     return cells;
 }
 
-std::vector<std::optional<double>> sortValues(const ReportRow& row) {
+std::vector<std::optional<double>> sortValues(const ReportRow& row, ProfileColumn profile) {
     std::vector<std::optional<double>> values;
     values.reserve(kColumnCount);
     for (const Field& field : kFields) {
-        if (!inTable(field)) continue;
+        if (!inTable(field) || !shown(field, profile)) continue;
         const bool known = field.sortValue != nullptr && row.loadError.empty();
         values.push_back(known ? field.sortValue(row) : std::nullopt);
     }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/CompetitionProfile.h"
 #include "core/ReloadControl.h"
 #include "core/SaveFacts.h"
 #include "core/SaveIdentity.h"
@@ -23,8 +24,9 @@ struct ReportRow {
     SaveFacts facts;
     SaveIdentity identity;
     Integrity integrity = Integrity::Ok;
-    std::optional<ReloadVerdict> verdict;  // none when the reload control failed
-    std::string controlError;              // why it failed
+    std::optional<ReloadVerdict> verdict;   // none when the reload control failed
+    std::string controlError;               // why it failed
+    std::optional<ProfileVerdict> profile;  // the competition's verdict, when one was asked for
 
     // The save was loaded and judged.
     bool judged() const { return loadError.empty() && controlError.empty(); }
@@ -37,6 +39,15 @@ ReportRow unloadedRow(std::string file, std::string error);
 // not end the row: it keeps the facts and carries the error instead of a verdict.
 ReportRow judgedRow(std::string file, std::string fileTime, const SaveReading& reading,
                     const ReloadParameters& parameters);
+
+// Checks a loaded row's save against a competition's profile (a row that could not be
+// loaded has no save to check).
+void checkRowProfile(ReportRow& row, const CompetitionProfile& profile);
+
+// Whether the table and the CSV have the profile's column: only in a report with a
+// profile, so that the output without one stays as it was. JSON always has the key
+// (null without a verdict).
+enum class ProfileColumn { Hidden, Shown };
 
 // Converts the three parameter texts as the reload control does (days, sessions, minutes)
 // and runs the control once for a save with one second of playing time: what fails there
@@ -51,18 +62,25 @@ ReloadParameters parseReportParameters(std::string_view days, std::string_view s
 // turn, year, playSeconds, reloads, sessionSeconds, reloadPercent, edited, maxReloads,
 // light, integrity, version, product, difficulty, players, humanPlayers, mapSize, seed,
 // fingerprint, victory, winner, rules (an object of the named flags), footprint (an array
-// of the marks), and error when there is one. A value the save does not hold is null. A save that
-// could not be loaded has only file and error; one whose reload control failed has maxReloads and
-// light null. The file name's bytes that are not UTF-8 are written as "\udcXX".
+// of the marks), profile ({"name", "ok", "reasons"} or null), and error when there is one. A value
+// the save does not hold is null. A save that could not be loaded has only file and error; one
+// whose reload control failed has maxReloads and light null. The file name's bytes that are not
+// UTF-8 are written as "\udcXX".
 std::string jsonLine(const ReportRow& row);
+
+// The value of key as text, for a view of one save beside the report: as the CSV writes it
+// but unquoted (the rules as the flags set, separated by ';', or "none"; the footprint as
+// its marks, empty when clean). None where JSON has null or the row has no such key.
+std::optional<std::string> valueText(const ReportRow& row, std::string_view key);
 
 // The CSV header and one line per save (each with its newline): the JSON keys in the same
 // order, error last, empty where JSON has null or nothing. The file name goes out as its
 // own bytes; booleans as true and false; the percentage in its shortest exact form. The
 // rules are the names of the flags that are set, separated by ';' ("none" when none is);
-// the footprint its marks separated by ';'.
-std::string csvHeader();
-std::string csvLine(const ReportRow& row);
+// the footprint its marks separated by ';'; the profile "ok" or "failed: " and its reasons
+// separated by "; ".
+std::string csvHeader(ProfileColumn profile = ProfileColumn::Hidden);
+std::string csvLine(const ReportRow& row, ProfileColumn profile = ProfileColumn::Hidden);
 
 // The columns of the table for people.
 struct ReportColumn {
@@ -73,16 +91,18 @@ struct ReportColumn {
     Align align;              // text to the left, numbers to the right
     Sort sort;                // by the cell's text, or by sortValues
 };
-std::span<const ReportColumn> reportColumns();
+std::span<const ReportColumn> reportColumns(ProfileColumn profile = ProfileColumn::Hidden);
 
 // The row's cells, one per column, as the window shows the values (the percentage with
 // decimalSeparator). A save that could not be loaded has two cells: the file and
 // "error: " with the reason; a failed reload control gives "error: " in the light's cell.
 // The light of a save that is not whole carries the reason: "green (truncated)".
-std::vector<std::string> tableCells(const ReportRow& row, std::string_view decimalSeparator);
+std::vector<std::string> tableCells(const ReportRow& row, std::string_view decimalSeparator,
+                                    ProfileColumn profile = ProfileColumn::Hidden);
 
 // What a column sorted ByValue orders the rows by, one per column: a number (the light by
 // its severity), or nothing where the row has none (and for the columns sorted ByText).
-std::vector<std::optional<double>> sortValues(const ReportRow& row);
+std::vector<std::optional<double>> sortValues(const ReportRow& row,
+                                              ProfileColumn profile = ProfileColumn::Hidden);
 
 }  // namespace vexmoor::core

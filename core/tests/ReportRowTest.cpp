@@ -45,7 +45,7 @@ ReloadParameters unjudgeable() {
 const std::string kBlankJson =
     R"(,"integrity":"ok","version":null,"product":null,"difficulty":null,"players":null,)"
     R"("humanPlayers":null,"mapSize":null,"seed":null,"fingerprint":null,"victory":null,)"
-    R"("winner":null,"rules":null,"footprint":[])";
+    R"("winner":null,"rules":null,"footprint":[],"profile":null)";
 const std::string kBlankCsv = "ok,,,,,,,,,,,,";
 
 TEST(ReportRowTest, EachFormOfARow) {

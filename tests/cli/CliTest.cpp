@@ -261,13 +261,14 @@ TEST_F(ReportTest, JsonHasOneObjectPerSave) {
     const auto object = [&](int i) { return QJsonDocument::fromJson(lines[i].toUtf8()).object(); };
 
     const QJsonObject a = object(0);
-    EXPECT_EQ(
-        a.keys(),
-        QStringList({"difficulty",    "edited",     "file",         "fileTime",  "fingerprint",
-                     "footprint",     "gameRecord", "humanPlayers", "integrity", "light",
-                     "mapSize",       "maxReloads", "playSeconds",  "players",   "product",
-                     "reloadPercent", "reloads",    "rules",        "seed",      "sessionSeconds",
-                     "turn",          "version",    "victory",      "winner",    "year"}));
+    EXPECT_EQ(a.keys(), QStringList({"difficulty",     "edited",    "file",       "fileTime",
+                                     "fingerprint",    "footprint", "gameRecord", "humanPlayers",
+                                     "integrity",      "light",     "mapSize",    "maxReloads",
+                                     "playSeconds",    "players",   "product",    "profile",
+                                     "reloadPercent",  "reloads",   "rules",      "seed",
+                                     "sessionSeconds", "turn",      "version",    "victory",
+                                     "winner",         "year"}));
+    EXPECT_TRUE(a["profile"].isNull());
     // The synthetic saves carry no header: never a plain verdict.
     EXPECT_EQ(a["integrity"].toString(), "not a Civ3 save");
     EXPECT_EQ(a["file"].toString(), dir.filePath("a.sav"));

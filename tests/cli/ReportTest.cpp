@@ -8,13 +8,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -39,14 +42,15 @@ QByteArray readAll(const QByteArray& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Runs vexmoor with arguments passed as bytes (QProcess would encode text). Standard
-// output goes to outPath when given (a file, /dev/full), and is captured otherwise.
-Outcome vexmoor(const std::vector<QByteArray>& arguments, const QByteArray& outPath = {}) {
+// Runs vexmoor with arguments (the command first) passed as bytes (QProcess would encode
+// text). Standard output goes to outPath when given (a file, /dev/full), and is captured
+// otherwise.
+Outcome vexmoorCommand(const std::vector<QByteArray>& arguments, const QByteArray& outPath = {}) {
     const QTemporaryDir capture;
     const QByteArray outFile =
         outPath.isEmpty() ? QFile::encodeName(capture.filePath("out")) : outPath;
     const QByteArray errFile = QFile::encodeName(capture.filePath("err"));
-    std::vector<QByteArray> all{VEXMOOR_EXECUTABLE, "report"};
+    std::vector<QByteArray> all{VEXMOOR_EXECUTABLE};
     all.insert(all.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (QByteArray& argument : all)
@@ -70,6 +74,12 @@ Outcome vexmoor(const std::vector<QByteArray>& arguments, const QByteArray& outP
     if (outPath.isEmpty()) run.out = readAll(outFile);
     run.err = readAll(errFile);
     return run;
+}
+
+// `vexmoor report` with arguments.
+Outcome vexmoor(std::vector<QByteArray> arguments, const QByteArray& outPath = {}) {
+    arguments.insert(arguments.begin(), "report");
+    return vexmoorCommand(arguments, outPath);
 }
 
 QList<QByteArray> lines(const QByteArray& text) {
@@ -310,6 +320,97 @@ TEST_F(ReportFaultsTest, AFolderEntryThatCannotBeLoadedIsARow) {
     const QJsonObject dangling = jsonObject(rows[1]);
     EXPECT_EQ(dangling["file"].toString(), QFile::decodeName(path("b.sav")));
     EXPECT_TRUE(dangling["error"].toString().contains(std::strerror(ENOENT))) << rows[1].data();
+}
+
+// The shipped profile of a standard single-player competition against the real saves:
+// cotm162 is Conquests 1.22 on Deity, a standard map, 9 players; unc-test a 4-player game
+// on Warlord, a tiny map, with respawning AI players.
+TEST_F(ReportFaultsTest, AProfileJudgesEachSaveBesideItsLight) {
+    const QByteArray profile = VEXMOOR_PROFILES_DIR "/conquests-1.22-deity.json";
+    const QByteArray saves = VEXMOOR_TEST_DATA_DIR "/civ3-saves";
+    Outcome run = vexmoor({"--json", "--profile", profile, saves});
+    EXPECT_EQ(run.status, 0) << run.err.data();  // a failed profile is a verdict, not a fault
+    QList<QByteArray> rows = lines(run.out);
+    ASSERT_EQ(rows.size(), 2) << run.out.data();
+    const QJsonObject cotm = jsonObject(rows[0])["profile"].toObject();
+    EXPECT_EQ(cotm["name"].toString(), "Conquests 1.22, Deity, standard map");
+    EXPECT_TRUE(cotm["ok"].toBool());
+    EXPECT_TRUE(cotm["reasons"].toArray().isEmpty());
+    const QJsonObject unc = jsonObject(rows[1])["profile"].toObject();
+    EXPECT_FALSE(unc["ok"].toBool());
+    EXPECT_EQ(unc["reasons"].toVariant().toStringList(),
+              QStringList({"difficulty Warlord, not Deity", "map size Tiny, not Standard",
+                           "4 players, fewer than 8", "rule respawnAiPlayers is on"}));
+
+    run = vexmoor({"--csv", "--profile", profile, saves});
+    rows = lines(run.out);
+    ASSERT_EQ(rows.size(), 3) << run.out.data();
+    EXPECT_TRUE(rows[0].endsWith(",footprint,profile,error")) << rows[0].data();
+    EXPECT_TRUE(rows[1].endsWith(",ok,")) << rows[1].data();
+    EXPECT_TRUE(
+        rows[2].endsWith(",\"failed: difficulty Warlord, not Deity; map size Tiny, not "
+                         "Standard; 4 players, fewer than 8; rule respawnAiPlayers is on\","))
+        << rows[2].data();
+
+    run = vexmoor({"--profile", profile, saves});
+    rows = lines(run.out);
+    ASSERT_EQ(rows.size(), 3) << run.out.data();
+    EXPECT_TRUE(rows[0].endsWith("  Integrity  Profile")) << rows[0].data();
+    EXPECT_TRUE(rows[1].endsWith("  ok         ok")) << rows[1].data();
+
+    // Without a profile the table and the CSV are as they always were.
+    run = vexmoor({"--csv", saves});
+    EXPECT_TRUE(lines(run.out)[0].endsWith(",footprint,error"));
+    EXPECT_TRUE(lines(vexmoor({saves}).out)[0].endsWith("  Integrity"));
+}
+
+TEST_F(ReportFaultsTest, EveryShippedProfileIsValid) {
+    const QDir shipped(QStringLiteral(VEXMOOR_PROFILES_DIR));
+    const QStringList names = shipped.entryList({"*.json"}, QDir::Files);
+    ASSERT_FALSE(names.isEmpty());
+    for (const QString& name : names) {
+        const Outcome run =
+            vexmoor({"--json", "--profile", QFile::encodeName(shipped.filePath(name)),
+                     VEXMOOR_TEST_DATA_DIR "/civ3-saves/cotm162.SAV"});
+        EXPECT_EQ(run.status, 0) << name.toStdString() << ": " << run.err.data();
+        EXPECT_TRUE(jsonObject(lines(run.out).value(0))["profile"].isObject())
+            << name.toStdString();
+    }
+}
+
+TEST_F(ReportFaultsTest, AProfileThatCannotBeUsedEndsTheCommandBeforeAnySave) {
+    write("a.sav", SaveBuilder().pad(8).game(100, 3725000).rpls("TTTE"));
+    QFile unknownRule(QFile::decodeName(path("unknown-rule.json")));
+    ASSERT_TRUE(unknownRule.open(QIODevice::WriteOnly));
+    unknownRule.write(R"({"name": "cup", "forbiddenRules": ["regicide", "barbarians"]})");
+    unknownRule.close();
+    QFile broken(QFile::decodeName(path("broken.json")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("{\"name\": \"cup\",\n \"minPlayers\": 8,\n}\n");
+    broken.close();
+
+    const std::pair<QByteArray, QByteArray> cases[] = {
+        {path("missing.json"),
+         "Cannot read the profile \"" + path("missing.json") + "\": No such file or directory"},
+        {folder, "Cannot read the profile \"" + folder + "\": "},
+        {path("unknown-rule.json"),
+         "The profile \"" + path("unknown-rule.json") +
+             "\" is not valid: \"forbiddenRules\": \"barbarians\" is not a rule this program "
+             "reads"},
+        {path("broken.json"), "The profile \"" + path("broken.json") +
+                                  "\" is not valid: line 3, column 1: expected a key in quotes"},
+    };
+    for (const auto& [file, message] : cases) {
+        for (const char* command : {"report", "watch"}) {
+            const Outcome run = command == std::string_view("report")
+                                    ? vexmoor({"--profile", file, path("a.sav")})
+                                    : vexmoorCommand({command, "--profile", file, folder});
+            EXPECT_EQ(run.status, 2) << command << " " << file.data();
+            EXPECT_TRUE(run.err.startsWith(QByteArray("vexmoor ") + command + ": " + message))
+                << run.err.data();
+            EXPECT_TRUE(run.out.isEmpty()) << run.out.data();
+        }
+    }
 }
 
 }  // namespace

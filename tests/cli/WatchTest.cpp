@@ -390,7 +390,8 @@ TEST(WatchTest, ABadCommandLineOrFolderEndsItAtOnce) {
     const QByteArray cp1251Folder = folder.path("\xD1\xEE\xF5\xF0");  // "Сохр"
     ASSERT_EQ(::mkdir(cp1251Folder.constData(), 0700), 0);
     const QByteArray usage =
-        "usage: vexmoor watch [--json|--csv] [--days N] [--sessions X] [--min-minutes M] FOLDER";
+        "usage: vexmoor watch [--json|--csv] [--days N] [--sessions X] [--min-minutes M] "
+        "[--profile FILE] FOLDER";
     const struct {
         std::vector<QByteArray> arguments;
         int status;

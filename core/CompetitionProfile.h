@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/SaveIdentity.h"
+
+// The rules of a competition that a save can be checked against: which versions of the
+// game, difficulty levels and map sizes it allows, how many players a game must begin
+// with, which rules must be on or off, and whether outside tools may have touched a save.
+// Written as a JSON object (see README, "Competition profiles"):
+//   {"name": "...", "version": "24.10" | [...], "difficulty": "Deity" | [...],
+//    "mapSize": "Standard" | [...], "minPlayers": 8, "requiredRules": [...],
+//    "forbiddenRules": [...], "noFootprint": true}
+// Only "name" is needed; a key left out checks nothing.
+namespace vexmoor::core {
+
+struct CompetitionProfile {
+    std::string name;
+    std::vector<std::string> versions;      // "24.10"; any when empty
+    std::vector<std::string> difficulties;  // names, matched without regard to ASCII case
+    std::vector<std::string> mapSizes;      // names, likewise
+    std::optional<std::int32_t> minPlayers;
+    std::uint32_t requiredRules = 0;  // masks of kRuleFlags
+    std::uint32_t forbiddenRules = 0;
+    bool noFootprint = false;
+};
+
+// The profile in a JSON text. Unknown keys, unknown rule names, a rule both required and
+// forbidden, and values of the wrong kind are errors: throws CoreError with the reason.
+CompetitionProfile parseCompetitionProfile(std::string_view json);
+
+// Whether a save meets a profile, and each rule it breaks ("difficulty Emperor, not
+// Deity"). A value the save does not hold fails the check that needs it ("players
+// unknown"): a referee cannot accept what cannot be read.
+struct ProfileVerdict {
+    std::string name;  // the profile's
+    bool ok = true;
+    std::vector<std::string> reasons;
+};
+ProfileVerdict checkProfile(const CompetitionProfile& profile, const SaveIdentity& identity);
+
+// "24.10" for version 24.10.
+std::string saveVersionText(const SaveVersion& version);
+
+}  // namespace vexmoor::core

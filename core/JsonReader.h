@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// A small, strict reader of JSON texts (RFC 8259) for the few documents users hand to
+// Vexmoor, such as competition profiles: no comments, no trailing commas, no repeated keys,
+// valid UTF-8 only, nesting at most kMaxJsonDepth deep.
+namespace vexmoor::core {
+
+inline constexpr int kMaxJsonDepth = 32;
+
+struct JsonValue {
+    enum class Kind { Null, Bool, Number, String, Array, Object };
+    Kind kind = Kind::Null;
+    bool flag = false;
+    double number = 0;
+    std::string text;                                        // a string, as UTF-8
+    std::vector<JsonValue> items;                            // an array
+    std::vector<std::pair<std::string, JsonValue>> members;  // an object, in the text's order
+};
+
+// The value of text. Throws CoreError naming the line and column of the first fault.
+JsonValue readJson(std::string_view text);
+
+// "a string", "a number", ... for messages.
+std::string_view jsonKindName(JsonValue::Kind kind);
+
+}  // namespace vexmoor::core

@@ -1,0 +1,198 @@
+// Competition profiles: the strict reading of their JSON, the check of a save's identity,
+// and the profile's verdict in each form of a report row.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/CompetitionProfile.h"
+#include "core/CoreError.h"
+#include "core/JsonReader.h"
+#include "core/ReportRow.h"
+
+namespace vexmoor::core {
+namespace {
+
+std::string errorOf(std::string_view json) {
+    try {
+        parseCompetitionProfile(json);
+    } catch (const CoreError& e) {
+        return e.message();
+    }
+    return "accepted";
+}
+
+TEST(JsonReaderTest, ReadsEachKindOfValue) {
+    const JsonValue document = readJson(
+        " {\"a\": [true, false, null, -12.5e1, 0, 1E2],\r\n\t\"b\\u00e9\\n\": "
+        "\"\\\"\\\\\\/\\b\\f\\r\\t\\ud83d\\ude00\xC3\xA9\", \"c\": {}} ");
+    ASSERT_EQ(document.kind, JsonValue::Kind::Object);
+    ASSERT_EQ(document.members.size(), 3u);
+    const std::vector<JsonValue>& items = document.members[0].second.items;
+    ASSERT_EQ(items.size(), 6u);
+    EXPECT_TRUE(items[0].flag);
+    EXPECT_EQ(items[1].kind, JsonValue::Kind::Bool);
+    EXPECT_FALSE(items[1].flag);
+    EXPECT_EQ(items[2].kind, JsonValue::Kind::Null);
+    EXPECT_EQ(items[3].number, -125);
+    EXPECT_EQ(items[4].number, 0);
+    EXPECT_EQ(items[5].number, 100);
+    EXPECT_EQ(document.members[1].first, "b\xC3\xA9\n");
+    EXPECT_EQ(document.members[1].second.text, "\"\\/\b\f\r\t\xF0\x9F\x98\x80\xC3\xA9");
+    EXPECT_EQ(document.members[2].second.kind, JsonValue::Kind::Object);
+}
+
+TEST(CompetitionProfileTest, ReadsEveryKey) {
+    const CompetitionProfile profile = parseCompetitionProfile(R"({
+        "name": "COTM", "version": ["24.10", "24.8"], "difficulty": "Deity",
+        "mapSize": ["Standard", "Large"], "minPlayers": 8,
+        "requiredRules": ["preserveRandomSeed", "spaceRaceVictory"],
+        "forbiddenRules": ["regicide"], "noFootprint": true})");
+    EXPECT_EQ(profile.name, "COTM");
+    EXPECT_EQ(profile.versions, (std::vector<std::string>{"24.10", "24.8"}));
+    EXPECT_EQ(profile.difficulties, std::vector<std::string>{"Deity"});
+    EXPECT_EQ(profile.mapSizes, (std::vector<std::string>{"Standard", "Large"}));
+    EXPECT_EQ(profile.minPlayers, 8);
+    EXPECT_EQ(profile.requiredRules, 0x102u);
+    EXPECT_EQ(profile.forbiddenRules, 0x800u);
+    EXPECT_TRUE(profile.noFootprint);
+
+    const CompetitionProfile bare = parseCompetitionProfile(R"({"name":"any game"})");
+    EXPECT_TRUE(bare.versions.empty() && bare.difficulties.empty() && bare.mapSizes.empty());
+    EXPECT_FALSE(bare.minPlayers || bare.noFootprint);
+    EXPECT_EQ(bare.requiredRules | bare.forbiddenRules, 0u);
+}
+
+TEST(CompetitionProfileTest, RefusesWhatIsNotAValidProfile) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "line 1, column 1: unexpected end of the text"},
+        {"[]", "the profile must be a JSON object"},
+        {R"({"name":"x",})", "line 1, column 13: expected a key in quotes"},
+        {"{\"name\":\"x\"}\n// rules", "line 2, column 1: text after the end of the document"},
+        {R"({"name":"x","name":"y"})", "line 1, column 19: the key \"name\" appears twice"},
+        {R"({"name":'x'})", "line 1, column 9: expected a value"},
+        {"{\"name\":\"\xE9t\xE9\"}", "line 1, column 10: bytes that are not UTF-8"},
+        {"{\"name\":\"a\tb\"}", "line 1, column 11: a control character inside a string"},
+        {R"({"name":"\ud800"})", "line 1, column 16: a lone surrogate"},
+        {R"({"name":"x","minPlayers":08})", "line 1, column 27: expected '}'"},
+        {R"({"name":"x","minPlayers":1.})", "expected a digit after the decimal point"},
+        {std::string(40, '[') + std::string(40, ']'), "nested too deeply"},
+        {R"({"version":"24.10"})", "the profile has no \"name\""},
+        {R"({"name":""})", "\"name\": must not be empty"},
+        {R"({"name":"x","players":8})", "unknown key \"players\""},
+        {R"({"name":"x","version":"Conquests"})",
+         "\"version\": \"Conquests\" is not a save's version such as \"24.10\""},
+        {R"({"name":"x","version":["24.10","24"]})",
+         "\"version\": \"24\" is not a save's version such as \"24.10\""},
+        {R"({"name":"x","version":24.10})", "\"version\": must be a string or an array of strings"},
+        {R"({"name":"x","difficulty":[]})", "\"difficulty\": must name at least one value"},
+        {R"({"name":"x","mapSize":["Huge",""]})", "\"mapSize\": holds an empty name"},
+        {R"({"name":"x","minPlayers":"8"})", "\"minPlayers\": must be a number, not a string"},
+        {R"({"name":"x","minPlayers":8.5})", "\"minPlayers\": must be a whole number from 1 to 64"},
+        {R"({"name":"x","minPlayers":0})", "\"minPlayers\": must be a whole number from 1 to 64"},
+        {R"({"name":"x","requiredRules":"regicide"})",
+         "\"requiredRules\": must be an array, not a string"},
+        {R"({"name":"x","forbiddenRules":["Regicide"]})",
+         "\"forbiddenRules\": \"Regicide\" is not a rule this program reads"},
+        {R"({"name":"x","requiredRules":["regicide"],"forbiddenRules":["elimination","regicide"]})",
+         "the rule \"regicide\" is both required and forbidden"},
+        {R"({"name":"x","noFootprint":1})", "\"noFootprint\": must be true or false, not a number"},
+    };
+    for (const auto& [json, message] : cases) {
+        const std::string error = errorOf(json);
+        EXPECT_NE(error.find(message), std::string::npos) << json << "\n  gave: " << error;
+    }
+}
+
+// The identity of a standard single-player Conquests game on Deity.
+SaveIdentity deityGame() {
+    SaveIdentity identity;
+    identity.version = SaveVersion{24, 10};
+    identity.difficultyName = ShortName("Deity");
+    identity.worldSizeName = ShortName("Standard");
+    identity.players = 9;
+    identity.rules = 0x11Fu;  // the five victories and preserveRandomSeed
+    return identity;
+}
+
+TEST(CompetitionProfileTest, NamesEachRuleASaveBreaks) {
+    const CompetitionProfile profile = parseCompetitionProfile(R"({
+        "name": "COTM", "version": "24.10", "difficulty": ["deity", "Sid"],
+        "mapSize": "Standard", "minPlayers": 8, "requiredRules": ["preserveRandomSeed"],
+        "forbiddenRules": ["respawnAiPlayers", "regicide"], "noFootprint": true})");
+
+    SaveIdentity smaller = deityGame();
+    smaller.version = SaveVersion{24, 8};
+    smaller.difficultyName = ShortName("Emperor");
+    smaller.worldSizeName = ShortName("Small");
+    smaller.players = 7;
+    smaller.rules = 0x880u;
+    smaller.footprint.c3mt = true;
+    smaller.footprint.c3xTrailerSize = 16;
+    SaveIdentity unread;  // a file whose identity could not be read
+
+    const std::pair<SaveIdentity, std::vector<std::string>> cases[] = {
+        {deityGame(), {}},
+        {smaller,
+         {"version 24.8, not 24.10", "difficulty Emperor, not deity or Sid",
+          "map size Small, not Standard", "7 players, fewer than 8", "rule respawnAiPlayers is on",
+          "rule preserveRandomSeed is off", "rule regicide is on", "touched by C3MT, C3X"}},
+        {unread,
+         {"version unknown", "difficulty unknown", "map size unknown", "players unknown",
+          "rules unknown"}},
+    };
+    for (const auto& [identity, reasons] : cases) {
+        const ProfileVerdict verdict = checkProfile(profile, identity);
+        EXPECT_EQ(verdict.name, "COTM");
+        EXPECT_EQ(verdict.reasons, reasons);
+        EXPECT_EQ(verdict.ok, reasons.empty());
+    }
+    // A profile without a key checks nothing of it.
+    EXPECT_TRUE(checkProfile(parseCompetitionProfile(R"({"name":"any"})"), unread).ok);
+}
+
+TEST(CompetitionProfileTest, TheVerdictInEachFormOfARow) {
+    const CompetitionProfile profile =
+        parseCompetitionProfile(R"({"name":"Deity \"cup\"","minPlayers":8,"mapSize":"standard"})");
+    SaveReading reading;
+    reading.facts.gameRecord = true;
+    reading.identity = deityGame();
+    ReportRow passed = judgedRow("a.sav", "t", reading, ReloadParameters{});
+    reading.identity.players = 4;
+    ReportRow failed = judgedRow("b.sav", "t", reading, ReloadParameters{});
+    ReportRow unloaded = unloadedRow("c.sav", "gone");
+    for (ReportRow* row : {&passed, &failed, &unloaded})
+        checkRowProfile(*row, profile);
+    EXPECT_FALSE(unloaded.profile);
+
+    const auto ending = [](const std::string& text, std::string_view end) {
+        return text.size() >= end.size() &&
+               text.compare(text.size() - end.size(), end.size(), end) == 0;
+    };
+    EXPECT_TRUE(ending(jsonLine(failed), R"("profile":{"name":"Deity \"cup\"","ok":false,)"
+                                         R"("reasons":["4 players, fewer than 8"]}})"
+                                         "\n"))
+        << jsonLine(failed);
+    EXPECT_TRUE(ending(jsonLine(passed),
+                       R"("profile":{"name":"Deity \"cup\"","ok":true,"reasons":[]}})"
+                       "\n"));
+    EXPECT_TRUE(ending(csvHeader(ProfileColumn::Shown), ",footprint,profile,error\n"));
+    EXPECT_TRUE(ending(csvHeader(), ",footprint,error\n"));
+    EXPECT_TRUE(
+        ending(csvLine(failed, ProfileColumn::Shown), ",\"failed: 4 players, fewer than 8\",\n"));
+    EXPECT_TRUE(ending(csvLine(passed, ProfileColumn::Shown), ",ok,\n"));
+    EXPECT_TRUE(ending(csvLine(unloaded, ProfileColumn::Shown), ",,gone\n"));
+    EXPECT_EQ(csvLine(unloaded, ProfileColumn::Shown).size(), csvLine(unloaded).size() + 1);
+    EXPECT_EQ(csvLine(failed), csvLine(judgedRow("b.sav", "t", reading, ReloadParameters{})));
+
+    const std::vector<std::string> cells = tableCells(failed, ".", ProfileColumn::Shown);
+    EXPECT_EQ(cells.back(), "failed: 4 players, fewer than 8");
+    EXPECT_EQ(cells.size(), reportColumns(ProfileColumn::Shown).size());
+    EXPECT_EQ(tableCells(failed, ".").size(), reportColumns().size());
+    EXPECT_EQ(reportColumns(ProfileColumn::Shown).back().header, "Profile");
+    EXPECT_EQ(reportColumns().back().header, "Integrity");
+    EXPECT_EQ(sortValues(failed, ProfileColumn::Shown).size(), cells.size());
+}
+
+}  // namespace
+}  // namespace vexmoor::core
