@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 #include "core/CoreError.h"
 #include "core/NumberText.h"
@@ -80,7 +81,7 @@ class Reader {
                     if (member.first == key) fail("the key \"" + key + "\" appears twice");
                 expect(':');
                 JsonValue member = this->value(depth + 1);
-                value.members.emplace_back(std::move(key), std::move(member));
+                value.members.push_back({std::move(key), std::move(member)});
             } while (take(','));
             expect('}');
         } else if (c == '[') {

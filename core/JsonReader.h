@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 // A small, strict reader of JSON texts (RFC 8259) for the few documents users hand to
@@ -13,14 +12,21 @@ namespace vexmoor::core {
 
 inline constexpr int kMaxJsonDepth = 32;
 
+struct JsonMember;
+
 struct JsonValue {
     enum class Kind { Null, Bool, Number, String, Array, Object };
     Kind kind = Kind::Null;
     bool flag = false;
     double number = 0;
-    std::string text;                                        // a string, as UTF-8
-    std::vector<JsonValue> items;                            // an array
-    std::vector<std::pair<std::string, JsonValue>> members;  // an object, in the text's order
+    std::string text;                 // a string, as UTF-8
+    std::vector<JsonValue> items;     // an array
+    std::vector<JsonMember> members;  // an object, in the text's order
+};
+
+struct JsonMember {
+    std::string first;  // the key
+    JsonValue second;
 };
 
 // The value of text. Throws CoreError naming the line and column of the first fault.

@@ -95,6 +95,16 @@ core::SaveReading readingOf(const char* token) {
     return reading;
 }
 
+// The save's keys as `vexmoor report --json` writes them, for the page's details: one JSON
+// object in a string, of a row without a file or a verdict.
+std::string reportKeys(const core::SaveReading& reading) {
+    core::ReportRow row;
+    row.facts = reading.facts;
+    row.identity = reading.identity;
+    row.integrity = reading.integrity;
+    return core::jsonLine(row);
+}
+
 // The facts of the image and the texts the window shows for them. The turn, its year
 // and the playing time come from the GAME record and stay empty without one.
 std::string describe(const core::SaveReading& reading, const char* decimalSeparator) {
@@ -102,6 +112,7 @@ std::string describe(const core::SaveReading& reading, const char* decimalSepara
     const bool game = facts.gameRecord;
     return JsonText()
         .add("integrity", core::integrityText(reading.integrity))
+        .add("reportKeys", reportKeys(reading))
         .add("reading", readingToken(reading))
         .add("gameRecord", game)
         .add("turnAsRead", facts.turnAsRead)

@@ -142,7 +142,28 @@
     warning.hidden = result.integrity === "ok";
     warning.textContent = warning.hidden ? "" : `⚠ Not a whole save: ${result.integrity}`;
     $("saveExpanded").disabled = false;
+    showDetails(JSON.parse(result.reportKeys));
     judgeSave(null);
+  }
+
+  // The referee's keys of the loaded save, as `vexmoor report --json` has them, in the
+  // details list (one element "detail-KEY" each).
+  function showDetails(report) {
+    for (const dd of $("details").querySelectorAll("dd")) {
+      dd.textContent = detailText(report[dd.id.slice("detail-".length)]);
+    }
+  }
+
+  // A report value in words: "—" where the save does not hold it; the rules that are set
+  // and the marks of outside tools as lists, "none" when empty.
+  function detailText(value) {
+    if (value === null || value === undefined) return "—";
+    if (Array.isArray(value)) return value.length ? value.join(", ") : "none";
+    if (typeof value === "object") {
+      const set = Object.keys(value).filter((name) => value[name]);
+      return set.length ? set.join(", ") : "none";
+    }
+    return String(value);
   }
 
   // The date as the browser's language writes it, from the even second the program keeps.
