@@ -43,6 +43,15 @@ bool QtFileDialogs::confirm(QWidget* parent, const QString& question) {
                                  QMessageBox::No) == QMessageBox::Yes;
 }
 
+std::optional<QString> QtFileDialogs::folderName(QWidget* parent, const QString& proposed) {
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (!proposed.isEmpty()) dialog.setDirectory(proposed);
+    return runDialog(dialog, QString());
+}
+
 QString withDefaultSuffix(const QString& path, const QString& defaultSuffix) {
     if (defaultSuffix.isEmpty() || QFileInfo(path).fileName().contains(u'.')) return path;
     return path + u'.' + defaultSuffix;

@@ -7,8 +7,8 @@ class QWidget;
 
 namespace vexmoor {
 
-// The two modal file dialogs of the window, behind an interface so that tests can answer
-// them. Both list every file (no file-type filter); a cancel gives no path.
+// The modal dialogs of the window, behind an interface so that tests can answer them. The
+// file dialogs list every file (no file-type filter); a cancel gives no path.
 class FileDialogs {
   public:
     virtual ~FileDialogs() = default;
@@ -25,6 +25,9 @@ class FileDialogs {
 
     // A yes-or-no question before a store that may lose data; true for yes.
     virtual bool confirm(QWidget* parent, const QString& question) = 0;
+
+    // "Watch folder…": an existing folder, starting at proposed (or where the dialog likes).
+    virtual std::optional<QString> folderName(QWidget* parent, const QString& proposed) = 0;
 };
 
 // The toolkit's own dialogs.
@@ -34,6 +37,7 @@ class QtFileDialogs : public FileDialogs {
     std::optional<QString> saveFileName(QWidget* parent, const QString& proposed,
                                         const QString& defaultSuffix) override;
     bool confirm(QWidget* parent, const QString& question) override;
+    std::optional<QString> folderName(QWidget* parent, const QString& proposed) override;
 };
 
 // path with "." and defaultSuffix appended when its file name has no extension at all

@@ -1,10 +1,14 @@
 #include "MainWindow.h"
 
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
 #include <QSignalBlocker>
 #include <QUrl>
@@ -13,10 +17,13 @@
 #include <sys/stat.h>
 
 #include "AppError.h"
+#include "DetailsPanel.h"
 #include "ErrorReporter.h"
 #include "FileDateText.h"
 #include "FileDialogs.h"
 #include "FilePath.h"
+#include "FileTime.h"
+#include "FolderWatcher.h"
 #include "SameFile.h"
 #include "SaveFiles.h"
 #include "TextContrast.h"
@@ -117,18 +124,28 @@ MainWindow::MainWindow(FileDialogs& dialogs, ErrorReporter& errors, QWidget* par
     integrityWarning_->setAutoFillBackground(true);
     integrityWarning_->hide();
 
+    // Below the form, closed: the window is the form alone until it opens.
+    details_ = new DetailsPanel(this);
+    details_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    details_->hide();
+    ui_->FormLayout->addWidget(details_);
+    formTitle_ = windowTitle();
+    createMenuActions();
+    // The fields' own menus (copy, paste) carry the window's items too.
+    for (QLineEdit* field : findChildren<QLineEdit*>())
+        field->installEventFilter(this);
+
     connect(ui_->Button1, &QPushButton::clicked, this, &MainWindow::Button1Click);
     connect(ui_->Button2, &QPushButton::clicked, this, &MainWindow::Button2Click);
-    for (QLineEdit* parameter : {fields_.days, fields_.sessions, fields_.minMinutes}) {
+    for (QLineEdit* parameter : {fields_.days, fields_.sessions, fields_.minMinutes})
         connect(parameter, &QLineEdit::textChanged, this, &MainWindow::Edit6Exit);
-        parameter->installEventFilter(this);
-    }
     // A change by the user; the program's own changes go through setEditedMark.
     connect(fields_.edited, &QCheckBox::toggled, this, &MainWindow::Edit6Exit);
 }
 
 MainWindow::~MainWindow() {
     // The controls are taken down after this part of the window: no handler may run then.
+    if (watcher_) watcher_->disconnect(this);
     for (QObject* control : findChildren<QObject*>()) {
         control->removeEventFilter(this);
         control->disconnect(this);
@@ -215,16 +232,23 @@ std::string MainWindow::decimalSeparator() const {
 }
 
 template <typename Work>
-void MainWindow::runHandler(Work&& work) {
+std::optional<QString> MainWindow::failureOf(Work&& work) {
     try {
         work();
     } catch (const AppError& error) {
-        showError(error.message());
+        return error.message();
     } catch (const core::CoreError& error) {
-        showError(fromUtf8(error.message()));
+        return fromUtf8(error.message());
     } catch (const std::exception& error) {
-        showError(QString::fromLocal8Bit(error.what()));
+        return QString::fromLocal8Bit(error.what());
     }
+    return std::nullopt;
+}
+
+template <typename Work>
+void MainWindow::runHandler(Work&& work) {
+    if (const std::optional<QString> failure = failureOf(std::forward<Work>(work)))
+        showError(*failure);
 }
 
 void MainWindow::showError(const QString& message) {
@@ -287,15 +311,15 @@ void MainWindow::Button1Click() {
 
 void MainWindow::openFile(const QString& path) {
     openFileName_ = path;
-    runHandler([&] { loadFile(path); });
+    runHandler([&] { loadFile(nativePath(path), path); });
 }
 
 void MainWindow::openFromCommandLine(const QString& argument) {
     openFile(QFileInfo(argument).absoluteFilePath());
 }
 
-void MainWindow::loadFile(const QString& path) {
-    readSaveFile(image_, nativePath(path));
+void MainWindow::loadFile(const QByteArray& file, const QString& shown) {
+    readSaveFile(image_, file);
     playSeconds_ = 0;
     // Clearing a ticked mark judges the previous reloads without playing time; an error
     // there ends the load before the image changes.
@@ -303,11 +327,11 @@ void MainWindow::loadFile(const QString& path) {
     image_.commitLoad();
     // A long path shows its end, the file's name; the date shows its start, the day, and
     // the time as far as it fits.
-    fields_.path->setText(path);
+    fields_.path->setText(shown);
     fields_.path->end(false);
     fields_.fileDate->setText(fileDateText(image_.fileTime(), locale()));
     fields_.fileDate->home(false);
-    loadedFrom_ = nativePath(path);
+    loadedFrom_ = file;
     showSave();
 }
 
@@ -316,6 +340,8 @@ void MainWindow::showSave() {
         core::readSave(image_.data(), image_.size(), image_.decodeOutcome());
     // The warning stands before anything can fail: it belongs to the image now loaded.
     showIntegrity(reading.integrity);
+    details_->showReading(reading);
+    fitDetails();
     const core::SaveFacts& facts = reading.facts;
     if (facts.gameRecord) {
         showText(fields_.turn, core::IntToStr(facts.turnAsRead));
@@ -384,9 +410,28 @@ void MainWindow::changeEvent(QEvent* event) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The window's shortcuts win over a field's own keys (Ctrl+D deletes a character on
+    // some desktops).
+    if (event->type() == QEvent::ShortcutOverride && qobject_cast<QLineEdit*>(watched)) {
+        const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+        for (const QAction* item : actions())
+            if (item->isEnabled() && item->shortcut() == pressed) {
+                event->ignore();
+                return true;
+            }
+    }
+    if (event->type() == QEvent::ContextMenu) {
+        auto* field = qobject_cast<QLineEdit*>(watched);
+        if (!field) return QWidget::eventFilter(watched, event);
+        const std::unique_ptr<QMenu> menu(field->createStandardContextMenu());
+        showContextMenu(*menu, static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+    }
     // A parameter field losing the focus to another control of the window; the window
     // itself losing activation (a message box, another application) is no exit.
-    if (event->type() == QEvent::FocusOut) {
+    const bool parameter =
+        watched == fields_.days || watched == fields_.sessions || watched == fields_.minMinutes;
+    if (parameter && event->type() == QEvent::FocusOut) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) Edit6Exit();
     }
@@ -419,6 +464,165 @@ void MainWindow::dropEvent(QDropEvent* event) {
         return;
     }
     openFile(path);
+}
+
+void MainWindow::createMenuActions() {
+    detailsAction_ = new QAction(QStringLiteral("Details"), this);
+    detailsAction_->setObjectName(QStringLiteral("DetailsAction"));
+    detailsAction_->setCheckable(true);
+    detailsAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    connect(detailsAction_, &QAction::toggled, this, &MainWindow::showDetails);
+
+    watchAction_ = new QAction(QStringLiteral("Watch folder…"), this);
+    watchAction_->setObjectName(QStringLiteral("WatchAction"));
+    watchAction_->setCheckable(true);
+    watchAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W));
+    connect(watchAction_, &QAction::triggered, this, &MainWindow::watchToggled);
+
+    otherFolderAction_ = new QAction(QStringLiteral("Watch another folder…"), this);
+    otherFolderAction_->setObjectName(QStringLiteral("WatchAnotherAction"));
+    otherFolderAction_->setVisible(false);
+    connect(otherFolderAction_, &QAction::triggered, this, &MainWindow::watchAnotherFolder);
+
+    // Part of the window, so that their shortcuts work wherever the focus is.
+    addActions({detailsAction_, watchAction_, otherFolderAction_});
+}
+
+void MainWindow::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    showContextMenu(menu, event->globalPos());
+}
+
+void MainWindow::showContextMenu(QMenu& menu, const QPoint& globalPosition) {
+    if (!menu.isEmpty()) menu.addSeparator();
+    menu.addActions({detailsAction_, watchAction_, otherFolderAction_});
+    menu.exec(globalPosition);
+}
+
+void MainWindow::showDetails(bool open) {
+    if (open == details_->isVisible()) return;
+    if (open) {
+        // Taken before the panel shows: showing it lays the window out at once.
+        formHeight_ = ui_->ScrollBox->height();
+        details_->show();
+        fitDetails();
+    } else {
+        // The form's area keeps whatever height the user gave it.
+        const int formHeight = height() - details_->height();
+        details_->hide();
+        resize(width(), formHeight);
+    }
+}
+
+void MainWindow::fitDetails() {
+    if (!details_->isVisible()) return;
+    // The form's area stays as it is; the window grows or shrinks by the details alone.
+    const int detailsHeight = details_->hasHeightForWidth() ? details_->heightForWidth(width())
+                                                            : details_->sizeHint().height();
+    details_->setFixedHeight(detailsHeight);
+    resize(width(), formHeight_ + detailsHeight);
+}
+
+void MainWindow::watchToggled(bool watch) {
+    if (!watch) return stopWatching();
+    // A cancel or an error leaves the item as the watch is.
+    if (!chooseWatchedFolder()) watchAction_->setChecked(watcher_ != nullptr);
+}
+
+void MainWindow::watchAnotherFolder() {
+    chooseWatchedFolder();
+}
+
+bool MainWindow::chooseWatchedFolder() {
+    // The folder of the loaded save first, then the folder watched last.
+    QString proposed = watchedFolder_;
+    if (!loadedFrom_.isEmpty()) proposed = QFileInfo(displayPath(loadedFrom_)).absolutePath();
+    const std::optional<QString> folder = dialogs_.folderName(this, proposed);
+    if (!folder) return false;
+    auto watcher = std::make_unique<FolderWatcher>(nativePath(*folder));
+    bool started = false;
+    runHandler([&] {
+        watcher->start();
+        started = true;
+    });
+    if (!started) return false;
+    stopWatching();
+    watcher_ = watcher.release();
+    watcher_->setParent(this);
+    connect(watcher_, &FolderWatcher::saveSettled, this, &MainWindow::loadSettledSave);
+    connect(watcher_, &FolderWatcher::folderLost, this, &MainWindow::watchedFolderLost);
+    watchedFolder_ = *folder;
+    lastWatchedSave_.clear();
+    watchAction_->setChecked(true);
+    otherFolderAction_->setVisible(true);
+    showWatchStatus();
+    return true;
+}
+
+void MainWindow::stopWatching() {
+    if (watcher_) {
+        watcher_->disconnect(this);
+        // Later: this may run while the watcher reports.
+        watcher_->deleteLater();
+        watcher_ = nullptr;
+    }
+    nextSettledSave_.clear();
+    lastWatchedSave_.clear();
+    watchAction_->setChecked(false);
+    otherFolderAction_->setVisible(false);
+    showWatchStatus();
+}
+
+void MainWindow::watchedFolderLost(const QString& message) {
+    stopWatching();
+    showError(message);
+}
+
+void MainWindow::loadSettledSave(const QByteArray& path) {
+    // A save that settles while another is loading (an error box open) waits; of several,
+    // the newest, which settled last, is loaded.
+    nextSettledSave_ = path;
+    if (loadingSettledSave_) return;
+    loadingSettledSave_ = true;
+    while (!nextSettledSave_.isEmpty() && watcher_) {
+        const QByteArray file = std::exchange(nextSettledSave_, QByteArray());
+        const QString shown = displayPath(file);
+        openFileName_ = shown;
+        const std::optional<QString> failure = failureOf([&] { loadFile(file, shown); });
+        // A save that changed while it was read (the game writing it again) is reported
+        // again once it has settled: an error now would be about a half-written file.
+        if (!watcher_->unchangedSinceSettled(file) && failure) continue;
+        if (failure) {
+            showError(*failure);
+        } else {
+            lastWatchedSave_ = QFileInfo(shown).fileName();
+            lastWatchedTime_ = image_.fileTime();
+            showWatchStatus();
+        }
+    }
+    loadingSettledSave_ = false;
+}
+
+void MainWindow::showWatchStatus() {
+    if (!watcher_) {
+        setWindowTitle(formTitle_);
+        details_->showWatchStatus(QString());
+        fitDetails();
+        return;
+    }
+    QString status = QDir::toNativeSeparators(watchedFolder_);
+    QString title = QString::fromLatin1(kAppTitle) + QStringLiteral(" — watching ") +
+                    QDir(watchedFolder_).dirName();
+    if (!lastWatchedSave_.isEmpty()) {
+        const QString time =
+            locale().toString(localDateTime(lastWatchedTime_), fileTimePattern(locale()));
+        const QString last = QStringLiteral(", last: %1 at %2").arg(lastWatchedSave_, time);
+        status += last;
+        title += last;
+    }
+    setWindowTitle(title);
+    details_->showWatchStatus(status);
+    fitDetails();
 }
 
 }  // namespace vexmoor

@@ -30,6 +30,8 @@ class NoDialogs : public vexmoor::FileDialogs {
     std::optional<QString> saveFileName(QWidget*, const QString&, const QString&) override {
         return {};
     }
+    bool confirm(QWidget*, const QString&) override { return false; }
+    std::optional<QString> folderName(QWidget*, const QString&) override { return {}; }
 };
 
 // A dark desktop theme that sets only the main colours, as many do: the link colour stays

@@ -42,10 +42,14 @@ class AnsweredDialogs : public FileDialogs {
         questions.append(question);
         return confirmAnswer;
     }
+    std::optional<QString> folderName(QWidget*, const QString& proposed) override {
+        folderProposals.append(proposed);
+        return folderAnswer;
+    }
 
-    std::optional<QString> openAnswer, saveAnswer;
+    std::optional<QString> openAnswer, saveAnswer, folderAnswer;
     bool confirmAnswer = false;
-    QStringList openProposals, saveProposals, questions;
+    QStringList openProposals, saveProposals, questions, folderProposals;
     QString saveSuffix;
 };
 
