@@ -78,7 +78,8 @@ int main(int argc, char** argv) {
     types += 'E';
     try {
         vexmoor::testing::SaveBuilder()
-            .pad(1000)
+            .raw("CIV3")  // a whole save: no integrity warning beside the light
+            .pad(996)
             .game(230, 112'020'000)
             .pad(500)
             .rpls(types)
