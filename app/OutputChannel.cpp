@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace vexmoor {
 
@@ -37,6 +38,17 @@ bool OutputChannel::finish() {
     // unknown, not known to be lost.
     if (::close(duplicate) != 0 && errno != EINTR) error_ = errno;
     return error_ == 0;
+}
+
+void CommandErrors::write(const QString& message) const {
+    OutputChannel(STDERR_FILENO)
+        .write(QByteArray("vexmoor ") + command_ + ": " + message.toUtf8() + '\n');
+}
+
+int CommandErrors::outputFailed(const OutputChannel& out) const {
+    write(QStringLiteral("cannot write the output: ") +
+          QString::fromLocal8Bit(std::strerror(out.error())));
+    return 1;
 }
 
 }  // namespace vexmoor

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QString>
 
 namespace vexmoor {
 
@@ -27,6 +28,19 @@ class OutputChannel {
   private:
     int fd_;
     int error_ = 0;
+};
+
+// A command's messages on stderr, each a line that starts with the command's name.
+class CommandErrors {
+  public:
+    explicit CommandErrors(const char* command) : command_(command) {}
+
+    void write(const QString& message) const;
+    // Tells that out could not be written, with the system's reason; gives exit status 1.
+    int outputFailed(const OutputChannel& out) const;
+
+  private:
+    const char* command_;
 };
 
 }  // namespace vexmoor

@@ -4,7 +4,6 @@
 #include <QCommandLineParser>
 #include <QStringList>
 
-#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -22,15 +21,7 @@ namespace vexmoor {
 
 namespace {
 
-void writeError(const QString& message) {
-    OutputChannel(STDERR_FILENO).write("vexmoor report: " + message.toUtf8() + '\n');
-}
-
-int outputFailed(const OutputChannel& out) {
-    writeError(QStringLiteral("cannot write the output: ") +
-               QString::fromLocal8Bit(std::strerror(out.error())));
-    return 1;
-}
+const CommandErrors errors("report");
 
 // Writes the rows as they come (JSON, CSV) or all at the end (the table, whose columns
 // fit the widest cell).
@@ -83,19 +74,19 @@ int report(const QList<QByteArray>& arguments) {
 
     OutputChannel out(STDOUT_FILENO);
     if (!parser.parse(byteFaithfulText(arguments))) {
-        writeError(typedText(parser.errorText()));
+        errors.write(typedText(parser.errorText()));
         return 2;
     }
     if (parser.isSet(QStringLiteral("help"))) {
         out.write(parser.helpText().toUtf8());
-        return out.finish() ? 0 : outputFailed(out);
+        return out.finish() ? 0 : errors.outputFailed(out);
     }
     const QStringList files = parser.positionalArguments();
     bool jobsValid = true;
     const int jobs = parser.isSet(jobsOption) ? parser.value(jobsOption).toInt(&jobsValid)
                                               : availableProcessors();
     if (files.isEmpty() || options.formsConflict() || !jobsValid || jobs < 1) {
-        writeError(
+        errors.write(
             QStringLiteral("usage: vexmoor report [--json|--csv] [--days N] "
                            "[--sessions X] [--min-minutes M] [--profile FILE] [--jobs N] "
                            "FILE|FOLDER..."));
@@ -110,7 +101,7 @@ int report(const QList<QByteArray>& arguments) {
         parameters = checkReloadParameters(options.parameters());
         profile = options.profile();
     } catch (const AppError& e) {
-        writeError(e.message());
+        errors.write(e.message());
         return 2;
     }
 
@@ -146,7 +137,7 @@ int report(const QList<QByteArray>& arguments) {
             return !out.failed();
         });
     const bool allJudged = rows.finish();
-    if (out.failed()) return outputFailed(out);
+    if (out.failed()) return errors.outputFailed(out);
     return allJudged ? 0 : 1;
 }
 

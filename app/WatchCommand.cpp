@@ -4,7 +4,6 @@
 #include <QCommandLineParser>
 #include <QEventLoop>
 #include <algorithm>
-#include <cstring>
 #include <optional>
 
 #include "AppError.h"
@@ -22,15 +21,7 @@ namespace vexmoor {
 
 namespace {
 
-void writeError(const QString& message) {
-    OutputChannel(STDERR_FILENO).write("vexmoor watch: " + message.toUtf8() + '\n');
-}
-
-int outputFailed(const OutputChannel& out) {
-    writeError(QStringLiteral("cannot write the output: ") +
-               QString::fromLocal8Bit(std::strerror(out.error())));
-    return 1;
-}
+const CommandErrors errors("watch");
 
 // The table's file column fits the saves there at the start and names somewhat longer
 // than the game's own ("Gandhi of the Indians, 1340 AD.SAV").
@@ -79,16 +70,16 @@ int watch(const QList<QByteArray>& arguments) {
 
     OutputChannel out(STDOUT_FILENO);
     if (!parser.parse(byteFaithfulText(arguments))) {
-        writeError(typedText(parser.errorText()));
+        errors.write(typedText(parser.errorText()));
         return 2;
     }
     if (parser.isSet(QStringLiteral("help"))) {
         out.write(parser.helpText().toUtf8());
-        return out.finish() ? 0 : outputFailed(out);
+        return out.finish() ? 0 : errors.outputFailed(out);
     }
     const QStringList folders = parser.positionalArguments();
     if (folders.size() != 1 || options.formsConflict()) {
-        writeError(
+        errors.write(
             QStringLiteral("usage: vexmoor watch [--json|--csv] [--days N] "
                            "[--sessions X] [--min-minutes M] [--profile FILE] FOLDER"));
         return 2;
@@ -101,7 +92,7 @@ int watch(const QList<QByteArray>& arguments) {
         parameters = checkReloadParameters(options.parameters());
         profile = options.profile();
     } catch (const AppError& e) {
-        writeError(e.message());
+        errors.write(e.message());
         return 2;
     }
 
@@ -117,7 +108,7 @@ int watch(const QList<QByteArray>& arguments) {
 
         QObject::connect(&stopSignals, &StopSignals::stopRequested, &loop, [&] { loop.exit(0); });
         QObject::connect(&watcher, &FolderWatcher::folderLost, &loop, [&](const QString& message) {
-            writeError(message);
+            errors.write(message);
             loop.exit(1);
         });
         QObject::connect(&watcher, &FolderWatcher::saveSettled, &loop, [&](const QByteArray& path) {
@@ -130,12 +121,12 @@ int watch(const QList<QByteArray>& arguments) {
             rows.add(row);
             if (out.failed()) loop.exit(1);
         });
-        if (out.failed()) return outputFailed(out);
+        if (out.failed()) return errors.outputFailed(out);
         const int status = loop.exec();
-        if (out.failed() || !out.finish()) return outputFailed(out);
+        if (out.failed() || !out.finish()) return errors.outputFailed(out);
         return status;
     } catch (const AppError& e) {
-        writeError(e.message());
+        errors.write(e.message());
         return 1;
     }
 }
