@@ -6,35 +6,18 @@
 // the 1,200,001 bytes a compressed save may have; with the zero runs it is about 1.1 MB.
 //
 //   make_expand_stream OUT
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
+#include "RealSaves.h"
 #include "StormCodec.h"
-#include "core/Explode.h"
 #include "core/SaveImage.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
 constexpr std::size_t kStreamImageSize = 12'000'000;
-
-Bytes readFile(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(file), {});
-}
-
-// The save's image: expanded when it is compressed, as it is otherwise.
-Bytes imageOf(const Bytes& save) {
-    if (save.size() < 2 || !vexmoor::core::isCompressedHeader(save[0], save[1])) return save;
-    Bytes image(vexmoor::core::kMaxDecodedSize);
-    image.resize(std::size_t(
-        vexmoor::core::decompress(save.data(), std::int32_t(save.size()), image.data())));
-    return image;
-}
 
 }  // namespace
 
@@ -45,27 +28,16 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path folder =
         std::filesystem::path(VEXMOOR_TEST_DATA_DIR) / "civ3-saves";
-    std::vector<std::filesystem::path> saves;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        const std::string ext = entry.path().extension().string();
-        if (ext == ".sav" || ext == ".SAV") saves.push_back(entry.path());
-    }
-    std::sort(saves.begin(), saves.end());
-    Bytes images;
-    for (const auto& path : saves) {
-        const Bytes image = imageOf(readFile(path));
-        images.insert(images.end(), image.begin(), image.end());
-    }
+    std::vector<std::uint8_t> images;
+    for (const auto& save : vexmoor::testkit::readRealSaves(folder))
+        images.insert(images.end(), save.image.begin(), save.image.end());
     if (images.empty()) {
         std::fprintf(stderr, "make_expand_stream: no saves in %s\n", folder.c_str());
         return 1;
     }
     images.resize(images.size() + images.size() / 8, 0);
-    Bytes data;
-    while (data.size() < kStreamImageSize)
-        data.insert(data.end(), images.begin(), images.end());
-    data.resize(kStreamImageSize);
-    const Bytes stream = vexmoor::testkit::stormImplode(data, 4096);
+    const std::vector<std::uint8_t> data = vexmoor::testkit::repeatedTo(images, kStreamImageSize);
+    const std::vector<std::uint8_t> stream = vexmoor::testkit::stormImplode(data, 4096);
     if (stream.size() > std::size_t(vexmoor::core::kInputCapacity)) {
         std::fprintf(stderr, "make_expand_stream: %zu bytes, above the compressed cap\n",
                      stream.size());

@@ -18,12 +18,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "RealSaves.h"
 #include "SampleData.h"
 #include "StormCodec.h"
 #include "core/Explode.h"
@@ -44,15 +43,6 @@ struct Stream {
     std::int64_t expandedSize = 0;
 };
 
-Bytes readFile(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(file), {});
-}
-
-bool isCompressed(const Bytes& save) {
-    return save.size() >= 2 && save[0] == 0x00 && save[1] == 0x06;
-}
-
 std::vector<Stream> makeCorpus(const std::string& only) {
     using namespace vexmoor::testkit;
     std::vector<Stream> streams;
@@ -66,34 +56,17 @@ std::vector<Stream> makeCorpus(const std::string& only) {
     // The real saves in name order; the compressed ones are benchmarks of their own.
     const std::filesystem::path folder =
         std::filesystem::path(VEXMOOR_TEST_DATA_DIR) / "civ3-saves";
-    std::vector<std::filesystem::path> saves;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        const std::string ext = entry.path().extension().string();
-        if (ext == ".sav" || ext == ".SAV") saves.push_back(entry.path());
-    }
-    std::sort(saves.begin(), saves.end());
     Bytes images;
-    for (const auto& path : saves) {
-        const Bytes save = readFile(path);
-        if (!isCompressed(save)) {
-            images.insert(images.end(), save.begin(), save.end());
-            continue;
-        }
-        Bytes image(vexmoor::core::kMaxDecodedSize);
-        image.resize(std::size_t(
-            vexmoor::core::decompress(save.data(), std::int32_t(save.size()), image.data())));
-        images.insert(images.end(), image.begin(), image.end());
-        const std::string name = path.filename().string();
-        if (wanted(name)) streams.push_back({name, save, true, 0});
+    for (const RealSave& save : readRealSaves(folder)) {
+        images.insert(images.end(), save.image.begin(), save.image.end());
+        if (save.compressed && wanted(save.name))
+            streams.push_back({save.name, save.stored, true, 0});
     }
     if (images.empty()) {
         std::fprintf(stderr, "no saves in %s\n", folder.string().c_str());
     } else if (wanted("real-12MB")) {
-        Bytes data;
-        while (data.size() < kLongStream)
-            data.insert(data.end(), images.begin(), images.end());
-        data.resize(kLongStream);
-        streams.push_back({"real-12MB", stormImplode(data, 4096), true, std::int64_t(kLongStream)});
+        streams.push_back({"real-12MB", stormImplode(repeatedTo(images, kLongStream), 4096), true,
+                           std::int64_t(kLongStream)});
     }
     add("save-3MB", [] { return saveLikeData(3'000'000, 1); });
     add("save-12MB", [] { return saveLikeData(kLongStream, 2); });
