@@ -16,6 +16,7 @@
 #include <cstring>
 #include <optional>
 
+#include "DarkTheme.h"
 #include "ErrorReporter.h"
 #include "FileDialogs.h"
 #include "MainWindow.h"
@@ -33,20 +34,6 @@ class NoDialogs : public vexmoor::FileDialogs {
     bool confirm(QWidget*, const QString&) override { return false; }
     std::optional<QString> folderName(QWidget*, const QString&) override { return {}; }
 };
-
-// A dark desktop theme that sets only the main colours, as many do: the link colour stays
-// Qt's dark blue.
-QPalette darkTheme() {
-    QPalette dark;
-    const QColor text(230, 230, 230);
-    dark.setColor(QPalette::Window, QColor(45, 45, 45));
-    dark.setColor(QPalette::WindowText, text);
-    dark.setColor(QPalette::Base, QColor(30, 30, 30));
-    dark.setColor(QPalette::Text, text);
-    dark.setColor(QPalette::Button, QColor(60, 60, 60));
-    dark.setColor(QPalette::ButtonText, text);
-    return dark;
-}
 
 class PrintedErrors : public vexmoor::ErrorReporter {
   public:
@@ -68,7 +55,7 @@ int main(int argc, char** argv) {
     const char* out = argv[argc - 1];
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (dark) QApplication::setPalette(darkTheme());
+    if (dark) QApplication::setPalette(vexmoor::testing::darkTheme());
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
     // Turn 230 of a game played for 31 h 7 min, reloaded 41 times: a yellow light.

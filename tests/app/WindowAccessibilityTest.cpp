@@ -11,6 +11,7 @@
 #include <cmath>
 #include <utility>
 
+#include "DarkTheme.h"
 #include "WindowFixture.h"
 
 namespace vexmoor {
@@ -90,21 +91,6 @@ double contrast(const QColor& a, const QColor& b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-// A dark desktop theme that leaves the link colour at Qt's default dark blue, as themes
-// that set only the main colours do.
-QPalette darkTheme() {
-    QPalette dark;
-    const QColor text(230, 230, 230);
-    dark.setColor(QPalette::Window, QColor(45, 45, 45));
-    dark.setColor(QPalette::WindowText, text);
-    dark.setColor(QPalette::Base, QColor(30, 30, 30));
-    dark.setColor(QPalette::Text, text);
-    dark.setColor(QPalette::Button, QColor(60, 60, 60));
-    dark.setColor(QPalette::ButtonText, text);
-    dark.setColor(QPalette::Link, QColor(0, 0, 255));
-    return dark;
-}
-
 // Sets the application's palette for one test.
 class ThemeForTest {
   public:
@@ -175,7 +161,7 @@ TEST_F(ThemeTest, TextReadsUnderALightTheme) {
 }
 
 TEST_F(ThemeTest, TextReadsUnderADarkTheme) {
-    const ThemeForTest dark(darkTheme());
+    const ThemeForTest dark(vexmoor::testing::darkTheme());
     start("ru_RU");
     expectReadableThroughALoad();
     // The parameters stay blue: blue is the strongest of their text's colour channels.
@@ -185,7 +171,7 @@ TEST_F(ThemeTest, TextReadsUnderADarkTheme) {
 
 TEST_F(ThemeTest, TextReadsAfterTheThemeTurnsDark) {
     load(writeSave("yellow.SAV", yellowSave()));
-    const ThemeForTest dark(darkTheme());
+    const ThemeForTest dark(vexmoor::testing::darkTheme());
     QApplication::processEvents();
     expectReadable("after the change");
 }
