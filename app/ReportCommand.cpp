@@ -73,14 +73,8 @@ int report(const QList<QByteArray>& arguments) {
                                  QStringLiteral("FILE|FOLDER..."));
 
     OutputChannel out(STDOUT_FILENO);
-    if (!parser.parse(byteFaithfulText(arguments))) {
-        errors.write(typedText(parser.errorText()));
-        return 2;
-    }
-    if (parser.isSet(QStringLiteral("help"))) {
-        out.write(parser.helpText().toUtf8());
-        return out.finish() ? 0 : errors.outputFailed(out);
-    }
+    if (const std::optional<int> status = parseOrAnswer(parser, arguments, out, errors))
+        return *status;
     const QStringList files = parser.positionalArguments();
     bool jobsValid = true;
     const int jobs = parser.isSet(jobsOption) ? parser.value(jobsOption).toInt(&jobsValid)

@@ -8,6 +8,19 @@
 
 namespace vexmoor {
 
+std::optional<int> parseOrAnswer(QCommandLineParser& parser, const QList<QByteArray>& arguments,
+                                 OutputChannel& out, const CommandErrors& errors) {
+    if (!parser.parse(byteFaithfulText(arguments))) {
+        errors.write(typedText(parser.errorText()));
+        return 2;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        out.write(parser.helpText().toUtf8());
+        return out.finish() ? 0 : errors.outputFailed(out);
+    }
+    return std::nullopt;
+}
+
 QStringList byteFaithfulText(const QList<QByteArray>& arguments) {
     QStringList texts;
     for (const QByteArray& argument : arguments)

@@ -8,6 +8,7 @@
 
 #include <optional>
 
+#include "OutputChannel.h"
 #include "ReportRow.h"
 #include "core/CompetitionProfile.h"
 
@@ -22,6 +23,12 @@ QStringList byteFaithfulText(const QList<QByteArray>& arguments);
 
 // An option's value or a parser message as the user typed it, UTF-8 decoded.
 QString typedText(const QString& byteFaithful);
+
+// Parses a command's raw arguments. Gives the exit status when the command is not to run:
+// 2 after a parse error (reported through errors), 0 once --help has printed its text (1 when
+// out could not take it); nothing when the command goes on.
+std::optional<int> parseOrAnswer(QCommandLineParser& parser, const QList<QByteArray>& arguments,
+                                 OutputChannel& out, const CommandErrors& errors);
 
 enum class ReportForm { Table, Json, Csv };
 

@@ -69,14 +69,8 @@ int watch(const QList<QByteArray>& arguments) {
     parser.addPositionalArgument(QStringLiteral("FOLDER"), QStringLiteral("The folder to watch."));
 
     OutputChannel out(STDOUT_FILENO);
-    if (!parser.parse(byteFaithfulText(arguments))) {
-        errors.write(typedText(parser.errorText()));
-        return 2;
-    }
-    if (parser.isSet(QStringLiteral("help"))) {
-        out.write(parser.helpText().toUtf8());
-        return out.finish() ? 0 : errors.outputFailed(out);
-    }
+    if (const std::optional<int> status = parseOrAnswer(parser, arguments, out, errors))
+        return *status;
     const QStringList folders = parser.positionalArguments();
     if (folders.size() != 1 || options.formsConflict()) {
         errors.write(
