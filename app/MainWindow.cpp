@@ -24,6 +24,7 @@
 #include "FilePath.h"
 #include "FileTime.h"
 #include "FolderWatcher.h"
+#include "GroupBoxFrameStyle.h"
 #include "SameFile.h"
 #include "SaveFiles.h"
 #include "TextContrast.h"
@@ -96,6 +97,10 @@ void showText(QLineEdit* field, std::string_view text) {
 
 MainWindow::MainWindow(FileDialogs& dialogs, ErrorReporter& errors, QWidget* parent)
     : QWidget(parent), ui_(std::make_unique<Ui::Form1>()), dialogs_(dialogs), errors_(errors) {
+    // The designed font is in place before the form is built, so that its controls are laid
+    // out once, in that font, and no other font is loaded for them.
+    installFontSubstitutes();
+    setFont(windowFont());
     ui_->setupUi(this);
     fields_ = formFields(*ui_);
     applyLook();
@@ -153,8 +158,6 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::applyLook() {
-    installFontSubstitutes();
-    setFont(windowFont());
     for (QLineEdit* result : {fields_.turn, fields_.year, fields_.playTime, fields_.reloads,
                               fields_.sessionTime, fields_.reloadPercent})
         result->setFont(resultFont());
@@ -167,6 +170,14 @@ void MainWindow::applyLook() {
     ui_->Label1->setPalette(banner);
     ui_->Label1->setAutoFillBackground(true);
     colorParameters();
+
+    // Fusion's group box frame without loading its image: see GroupBoxFrameStyle. The
+    // style is a child of the window, made after the box, so it outlives the box.
+    if (GroupBoxFrameStyle::paintsFrameOf(*style())) {
+        auto* frameStyle = new GroupBoxFrameStyle;
+        frameStyle->setParent(this);
+        ui_->GroupBox1->setStyle(frameStyle);
+    }
 
     // The light fills with the button colour, which showLight replaces.
     fields_.light->setBackgroundRole(QPalette::Button);
