@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QDir>
@@ -7,6 +8,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QFocusEvent>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -28,6 +30,7 @@
 #include "SameFile.h"
 #include "SaveFiles.h"
 #include "TextContrast.h"
+#include "WindowFonts.h"
 #include "core/CoreError.h"
 #include "core/NumberText.h"
 #include "core/SaveFacts.h"
@@ -40,31 +43,24 @@ namespace {
 
 constexpr char kDefaultSaveSuffix[] = "SAV";
 
-// The designed fonts, in pixels: "MS Sans Serif" for the window and "Courier New" bold
-// for the result fields, both 11 pixels high. Where they are missing (Linux), metric
-// look-alikes stand in.
-void installFontSubstitutes() {
-    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                               {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
-                                QStringLiteral("DejaVu Sans")});
-    QFont::insertSubstitutions(QStringLiteral("Courier New"), {QStringLiteral("Liberation Mono"),
-                                                               QStringLiteral("DejaVu Sans Mono")});
+// The characters that numbers and times are written with, but for the decimal separator.
+QString printableAscii() {
+    QString ascii;
+    for (char16_t c = u' '; c <= u'~'; ++c)
+        ascii += QChar(c);
+    return ascii;
 }
 
-QFont windowFont() {
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(11);
-    return font;
-}
-
-QFont resultFont() {
-    QFont font(QStringLiteral("Courier New"));
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(true);
-    font.setPixelSize(11);
-    font.setBold(true);
-    return font;
+// The fixed texts of the form: captions, titles and button texts.
+QString captionTexts(const QWidget& form) {
+    QString texts;
+    for (const QLabel* label : form.findChildren<QLabel*>())
+        texts += label->text();
+    for (const QAbstractButton* button : form.findChildren<QAbstractButton*>())
+        texts += button->text();
+    for (const QGroupBox* group : form.findChildren<QGroupBox*>())
+        texts += group->title();
+    return texts;
 }
 
 // The banner's own colour, pale yellow whatever the desktop theme.
@@ -98,9 +94,10 @@ void showText(QLineEdit* field, std::string_view text) {
 MainWindow::MainWindow(FileDialogs& dialogs, ErrorReporter& errors, QWidget* parent)
     : QWidget(parent), ui_(std::make_unique<Ui::Form1>()), dialogs_(dialogs), errors_(errors) {
     // The designed font is in place before the form is built, so that its controls are laid
-    // out once, in that font, and no other font is loaded for them.
+    // out once, in that font, and no other font is loaded for them. Fixed captions need no
+    // fallback fonts; applyLook checks that the font has all their characters.
     installFontSubstitutes();
-    setFont(windowFont());
+    setFont(withoutFallback(windowFont()));
     ui_->setupUi(this);
     fields_ = formFields(*ui_);
     applyLook();
@@ -121,6 +118,7 @@ MainWindow::MainWindow(FileDialogs& dialogs, ErrorReporter& errors, QWidget* par
     integrityWarning_->setObjectName(QStringLiteral("IntegrityWarning"));
     integrityWarning_->setGeometry(357, 313, 106, 30);
     integrityWarning_->setWordWrap(true);
+    integrityWarning_->setFont(windowFont());  // "⚠" and the save's own words
     // On the banner's pale yellow, with its own text colour, whatever the theme.
     QPalette warningLook = integrityWarning_->palette();
     warningLook.setColor(QPalette::Window, kBannerColor);
@@ -131,6 +129,7 @@ MainWindow::MainWindow(FileDialogs& dialogs, ErrorReporter& errors, QWidget* par
 
     // Below the form, closed: the window is the form alone until it opens.
     details_ = new DetailsPanel(this);
+    details_->setFont(windowFont());  // names read from the save
     details_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     details_->hide();
     ui_->FormLayout->addWidget(details_);
@@ -158,9 +157,20 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::applyLook() {
+    // Captions that the designed font cannot show in full (a look-alike without Cyrillic)
+    // are completed from other fonts; so are the texts of a save, the user or the locale.
+    if (!showsEvery(font(), captionTexts(*this))) setFont(windowFont());
+    for (QLineEdit* field : {fields_.days, fields_.sessions, fields_.minMinutes, fields_.allowance,
+                             fields_.path, fields_.fileDate})
+        field->setFont(windowFont());
+    // The results are numbers and times: ASCII and the decimal separator.
+    const QFont ownResultFont = withoutFallback(resultFont());
+    const QFont results = showsEvery(ownResultFont, printableAscii() + fromUtf8(decimalSeparator()))
+                              ? ownResultFont
+                              : resultFont();
     for (QLineEdit* result : {fields_.turn, fields_.year, fields_.playTime, fields_.reloads,
                               fields_.sessionTime, fields_.reloadPercent})
-        result->setFont(resultFont());
+        result->setFont(results);
 
     // The banner keeps its colour under any theme, so it brings its own text colour: a
     // dark theme's light text would not read on pale yellow.

@@ -25,6 +25,7 @@
 #include <optional>
 
 #include "WindowFixture.h"
+#include "WindowFonts.h"
 
 namespace vexmoor {
 namespace {
@@ -132,6 +133,29 @@ TEST_F(WindowTest, LayoutMatchesTheForm) {
     EXPECT_EQ(lightColor(), window->palette().color(QPalette::Button));
     EXPECT_EQ(light()->toolTip(), "");
     EXPECT_TRUE(errors.shown.isEmpty());
+}
+
+// Fixed texts are drawn from the designed fonts alone, which have all their characters
+// here (the set-up installs the look-alikes); texts of a save, the user or the locale may
+// take characters from any installed font.
+TEST_F(WindowTest, OnlyFixedTextsGoWithoutFallbackFonts) {
+    const auto fallsBack = [](const QWidget* widget) {
+        return !(widget->font().styleStrategy() & QFont::NoFontMerging);
+    };
+    for (const char* fixed : {"Label1", "Label6", "Edit1", "Edit5", "Button1", "CheckBox1"}) {
+        SCOPED_TRACE(fixed);
+        EXPECT_FALSE(fallsBack(child<QWidget>(fixed)));
+    }
+    EXPECT_FALSE(fallsBack(child<QGroupBox>("GroupBox1")));
+    for (const char* free : {"Edit6", "Edit7", "Edit8", "Edit10", "Edit11", "Edit12"}) {
+        SCOPED_TRACE(free);
+        EXPECT_TRUE(fallsBack(child<QWidget>(free)));
+    }
+    EXPECT_TRUE(fallsBack(child<QLabel>("IntegrityWarning")));
+
+    const QFont own = withoutFallback(windowFont());
+    EXPECT_TRUE(showsEvery(own, QStringLiteral("Control (Контроль)\n0123456789")));
+    EXPECT_FALSE(showsEvery(own, QString(QChar(0x0378))));  // unassigned: no font has it
 }
 
 TEST_F(WindowTest, ControlsStayPutAndScrollWhenTheWindowIsSmaller) {

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+namespace vexmoor {
+
+// The designed fonts, in pixels: "MS Sans Serif" for the window and "Courier New" bold for
+// the result fields, both 11 pixels high. Where they are missing (Linux), metric look-alikes
+// stand in: installFontSubstitutes names them, once, before either font is used.
+void installFontSubstitutes();
+QFont windowFont();
+QFont resultFont();
+
+// `font` drawn from its own face only, with no fallback fonts for characters it lacks.
+//
+// For each script a text uses, Qt looks for fonts to fall back on, and that search sorts
+// every installed font: before the first frame, a few of them cost more than the rest of
+// the fonts' work on a desktop with many fonts. Texts fixed in advance (the captions, the
+// results' digits) need no fallback where the face has all their characters (showsEvery);
+// texts from a save, the user or the locale keep the search.
+QFont withoutFallback(QFont font);
+
+// Whether `font` draws every character of `text` (line breaks aside).
+bool showsEvery(const QFont& font, const QString& text);
+
+}  // namespace vexmoor
