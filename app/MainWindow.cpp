@@ -96,7 +96,6 @@ MainWindow::MainWindow(FileDialogs& dialogs, ErrorReporter& errors, QWidget* par
     // The designed font is in place before the form is built, so that its controls are laid
     // out once, in that font, and no other font is loaded for them. Fixed captions need no
     // fallback fonts; applyLook checks that the font has all their characters.
-    installFontSubstitutes();
     setFont(withoutFallback(windowFont()));
     ui_->setupUi(this);
     fields_ = formFields(*ui_);

@@ -1,27 +1,37 @@
 #include "WindowFonts.h"
 
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QStringList>
+#include <initializer_list>
 
 namespace vexmoor {
 
-void installFontSubstitutes() {
-    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                               {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
-                                QStringLiteral("DejaVu Sans")});
-    QFont::insertSubstitutions(QStringLiteral("Courier New"), {QStringLiteral("Liberation Mono"),
-                                                               QStringLiteral("DejaVu Sans Mono")});
+namespace {
+
+// The first of `families` installed here, else the first: Qt then picks a stand-in.
+//
+// Asking for an installed family by name spares Qt's search for a font that is missing,
+// which sorts every installed font for each script it is asked for.
+QString installedFamily(std::initializer_list<const char*> families) {
+    for (const char* family : families) {
+        const QString name = QString::fromLatin1(family);
+        if (QFontDatabase::hasFamily(name)) return name;
+    }
+    return QString::fromLatin1(*families.begin());
 }
 
+}  // namespace
+
 QFont windowFont() {
-    QFont font(QStringLiteral("MS Sans Serif"));
+    QFont font(installedFamily({"MS Sans Serif", "Liberation Sans", "Arial", "DejaVu Sans"}));
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     return font;
 }
 
 QFont resultFont() {
-    QFont font(QStringLiteral("Courier New"));
+    QFont font(installedFamily({"Courier New", "Liberation Mono", "DejaVu Sans Mono"}));
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
     font.setPixelSize(11);

@@ -6,9 +6,8 @@
 namespace vexmoor {
 
 // The designed fonts, in pixels: "MS Sans Serif" for the window and "Courier New" bold for
-// the result fields, both 11 pixels high. Where they are missing (Linux), metric look-alikes
-// stand in: installFontSubstitutes names them, once, before either font is used.
-void installFontSubstitutes();
+// the result fields, both 11 pixels high. Where they are missing (Linux), the first
+// installed of their metric look-alikes stands in.
 QFont windowFont();
 QFont resultFont();
 
