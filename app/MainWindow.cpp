@@ -157,11 +157,12 @@ MainWindow::~MainWindow() {
 
 void MainWindow::applyLook() {
     // Captions that the designed font cannot show in full (a look-alike without Cyrillic)
-    // are completed from other fonts; so are the texts of a save, the user or the locale.
+    // are completed from other fonts; so are the texts of a save, the user or the locale
+    // where they need it.
     if (!showsEvery(font(), captionTexts(*this))) setFont(windowFont());
     for (QLineEdit* field : {fields_.days, fields_.sessions, fields_.minMinutes, fields_.allowance,
                              fields_.path, fields_.fileDate})
-        field->setFont(windowFont());
+        fallBackWhenNeeded(*field);
     // The results are numbers and times: ASCII and the decimal separator.
     const QFont ownResultFont = withoutFallback(resultFont());
     const QFont results = showsEvery(ownResultFont, printableAscii() + fromUtf8(decimalSeparator()))

@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QLineEdit>
 #include <QStringList>
 #include <initializer_list>
 
@@ -42,6 +43,19 @@ QFont resultFont() {
 QFont withoutFallback(QFont font) {
     font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::NoFontMerging));
     return font;
+}
+
+void fallBackWhenNeeded(QLineEdit& field) {
+    const QFont own = withoutFallback(field.font());
+    QFont withFallback = field.font();
+    withFallback.setStyleStrategy(
+        QFont::StyleStrategy(own.styleStrategy() & ~QFont::NoFontMerging));
+    const auto follow = [&field, own, withFallback](const QString& text) {
+        const QFont& wanted = showsEvery(own, text) ? own : withFallback;
+        if (field.font() != wanted) field.setFont(wanted);
+    };
+    follow(field.text());
+    QObject::connect(&field, &QLineEdit::textChanged, &field, follow);
 }
 
 bool showsEvery(const QFont& font, const QString& text) {

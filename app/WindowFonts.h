@@ -3,6 +3,8 @@
 #include <QFont>
 #include <QString>
 
+class QLineEdit;
+
 namespace vexmoor {
 
 // The designed fonts, in pixels: "MS Sans Serif" for the window and "Courier New" bold for
@@ -17,8 +19,12 @@ QFont resultFont();
 // every installed font: before the first frame, a few of them cost more than the rest of
 // the fonts' work on a desktop with many fonts. Texts fixed in advance (the captions, the
 // results' digits) need no fallback where the face has all their characters (showsEvery);
-// texts from a save, the user or the locale keep the search.
+// a field whose text may be anything falls back when its text needs it (fallBackWhenNeeded).
 QFont withoutFallback(QFont font);
+
+// Keeps `field` in its font without fallback while the font's face has every character of
+// the field's text, and with fallback fonts while it has not: a file name in Chinese shows.
+void fallBackWhenNeeded(QLineEdit& field);
 
 // Whether `font` draws every character of `text` (line breaks aside).
 bool showsEvery(const QFont& font, const QString& text);

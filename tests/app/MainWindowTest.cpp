@@ -135,9 +135,9 @@ TEST_F(WindowTest, LayoutMatchesTheForm) {
     EXPECT_TRUE(errors.shown.isEmpty());
 }
 
-// Fixed texts are drawn from the designed fonts alone, which have all their characters
-// here (the set-up installs the look-alikes); texts of a save, the user or the locale may
-// take characters from any installed font.
+// Texts are drawn from the designed fonts alone, which have all the captions' characters
+// here (the set-up installs the look-alikes); a field's text that needs another font (a
+// file name in Chinese) takes its characters from any installed font.
 TEST_F(WindowTest, OnlyFixedTextsGoWithoutFallbackFonts) {
     const auto fallsBack = [](const QWidget* widget) {
         return !(widget->font().styleStrategy() & QFont::NoFontMerging);
@@ -149,9 +149,14 @@ TEST_F(WindowTest, OnlyFixedTextsGoWithoutFallbackFonts) {
     EXPECT_FALSE(fallsBack(child<QGroupBox>("GroupBox1")));
     for (const char* free : {"Edit6", "Edit7", "Edit8", "Edit10", "Edit11", "Edit12"}) {
         SCOPED_TRACE(free);
-        EXPECT_TRUE(fallsBack(child<QWidget>(free)));
+        QLineEdit* field = edit(free);
+        EXPECT_FALSE(fallsBack(field));
+        field->setText(QStringLiteral("/home/玩家/存档.SAV"));
+        EXPECT_TRUE(fallsBack(field));
+        field->setText(QStringLiteral("30"));
+        EXPECT_FALSE(fallsBack(field));
     }
-    EXPECT_TRUE(fallsBack(child<QLabel>("IntegrityWarning")));
+    EXPECT_TRUE(fallsBack(child<QLabel>("IntegrityWarning")));  // "⚠"
 
     const QFont own = withoutFallback(windowFont());
     EXPECT_TRUE(showsEvery(own, QStringLiteral("Control (Контроль)\n0123456789")));
