@@ -6,6 +6,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QStringList>
+#include <QTimer>
 #include <QTranslator>
 #include <cstdio>
 
@@ -78,15 +79,23 @@ int runWindowApp(int& argc, char** argv) {
     QtFileDialogs dialogs;
     MessageBoxErrorReporter errors;
     MainWindow window(dialogs, errors);
+    // With VEXMOOR_EXIT_AFTER_FIRST_FRAME set the program ends once the window shows what
+    // it opens with (the form, or the save named at start): benchmarks time the way there.
+    const bool exitAfterFirstFrame = qEnvironmentVariableIsSet("VEXMOOR_EXIT_AFTER_FIRST_FRAME");
     // What the first frame does not show waits until it is on screen: the icon theme (and
     // with it the image plugins), Qt's translations, and a save named at start.
-    new AfterFirstPaint(window, [&window, &qtTranslations, &files] {
+    new AfterFirstPaint(window, [&window, &qtTranslations, &files, exitAfterFirstFrame] {
         QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("vexmoor")));
         // The dialogs speak the user's language; the window's own captions are fixed.
         if (loadQtTranslations(qtTranslations, QLocale::system()))
             QCoreApplication::installTranslator(&qtTranslations);
         // A file named at start is loaded as if just chosen in the open dialog.
         if (!files.isEmpty()) window.openFromCommandLine(files.constFirst());
+        if (exitAfterFirstFrame) {
+            // The frame with the save, which the event loop would paint next.
+            if (!files.isEmpty()) window.repaint();
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        }
     });
     window.show();
     return QApplication::exec();

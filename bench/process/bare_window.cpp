@@ -1,5 +1,5 @@
 // The yardstick of the first-frame benchmark: a bare Qt window with one label, which ends
-// right after its first paint, as `vexmoor` does with VEXMOOR_EXIT_AFTER_FIRST_FRAME set.
+// right after its first frame, as `vexmoor` does with VEXMOOR_EXIT_AFTER_FIRST_FRAME set.
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>

@@ -507,3 +507,21 @@ TEST(WindowCommandLine, HelpAndVersionNeedNoDisplay) {
 
 }  // namespace
 }  // namespace vexmoor
+
+// The benchmarks' way to time the window: it ends by itself once it shows the form, or the
+// save named at start.
+TEST(WindowCommandLine, EndsAfterItsFirstFrameWhenAskedTo) {
+    for (const QStringList& arguments :
+         {QStringList(),
+          QStringList{QStringLiteral(VEXMOOR_TEST_DATA_DIR "/civ3-saves/cotm162.SAV")}}) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("VEXMOOR_EXIT_AFTER_FIRST_FRAME", "1");
+        process.setProcessEnvironment(environment);
+        process.start(VEXMOOR_BINARY, arguments);
+        ASSERT_TRUE(process.waitForFinished()) << arguments.join(' ').toStdString();
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0);
+    }
+}
