@@ -43,14 +43,6 @@ namespace {
 
 constexpr char kDefaultSaveSuffix[] = "SAV";
 
-// The characters that numbers and times are written with, but for the decimal separator.
-QString printableAscii() {
-    QString ascii;
-    for (char16_t c = u' '; c <= u'~'; ++c)
-        ascii += QChar(c);
-    return ascii;
-}
-
 // The fixed texts of the form: captions, titles and button texts.
 QString captionTexts(const QWidget& form) {
     QString texts;
@@ -163,14 +155,12 @@ void MainWindow::applyLook() {
     for (QLineEdit* field : {fields_.days, fields_.sessions, fields_.minMinutes, fields_.allowance,
                              fields_.path, fields_.fileDate})
         fallBackWhenNeeded(*field);
-    // The results are numbers and times: ASCII and the decimal separator.
-    const QFont ownResultFont = withoutFallback(resultFont());
-    const QFont results = showsEvery(ownResultFont, printableAscii() + fromUtf8(decimalSeparator()))
-                              ? ownResultFont
-                              : resultFont();
+    // The results' decimal separator is the locale's, which may be any character.
     for (QLineEdit* result : {fields_.turn, fields_.year, fields_.playTime, fields_.reloads,
-                              fields_.sessionTime, fields_.reloadPercent})
-        result->setFont(results);
+                              fields_.sessionTime, fields_.reloadPercent}) {
+        result->setFont(withoutFallback(resultFont()));
+        fallBackWhenNeeded(*result);
+    }
 
     // The banner keeps its colour under any theme, so it brings its own text colour: a
     // dark theme's light text would not read on pale yellow.

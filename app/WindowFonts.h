@@ -19,11 +19,12 @@ QFont resultFont();
 // every installed font: before the first frame, a few of them cost more than the rest of
 // the fonts' work on a desktop with many fonts. Texts fixed in advance (the captions, the
 // results' digits) need no fallback where the face has all their characters (showsEvery);
-// a field whose text may be anything falls back when its text needs it (fallBackWhenNeeded).
+// a field whose text may be anything falls back while its text needs it (fallBackWhenNeeded).
 QFont withoutFallback(QFont font);
 
 // Keeps `field` in its font without fallback while the font's face has every character of
-// the field's text, and with fallback fonts while it has not: a file name in Chinese shows.
+// the field's text, and with fallback fonts while it has not: a file name in Chinese, or a
+// decimal separator of Arabic, shows.
 void fallBackWhenNeeded(QLineEdit& field);
 
 // Whether `font` draws every character of `text` (line breaks aside).

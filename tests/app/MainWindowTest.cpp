@@ -138,21 +138,24 @@ TEST_F(WindowTest, LayoutMatchesTheForm) {
 // Texts are drawn from the designed fonts alone, which have all the captions' characters
 // here (the set-up installs the look-alikes); a field's text that needs another font (a
 // file name in Chinese) takes its characters from any installed font.
-TEST_F(WindowTest, OnlyFixedTextsGoWithoutFallbackFonts) {
+TEST_F(WindowTest, TextsGoWithoutFallbackFontsUnlessTheyNeedThem) {
     const auto fallsBack = [](const QWidget* widget) {
         return !(widget->font().styleStrategy() & QFont::NoFontMerging);
     };
-    for (const char* fixed : {"Label1", "Label6", "Edit1", "Edit5", "Button1", "CheckBox1"}) {
+    for (const char* fixed : {"Label1", "Label6", "Edit5", "Button1", "CheckBox1"}) {
         SCOPED_TRACE(fixed);
         EXPECT_FALSE(fallsBack(child<QWidget>(fixed)));
     }
     EXPECT_FALSE(fallsBack(child<QGroupBox>("GroupBox1")));
-    for (const char* free : {"Edit6", "Edit7", "Edit8", "Edit10", "Edit11", "Edit12"}) {
+    for (const char* free : {"Edit1", "Edit6", "Edit7", "Edit8", "Edit10", "Edit11", "Edit12"}) {
         SCOPED_TRACE(free);
         QLineEdit* field = edit(free);
+        const QFont designed = field->font();
         EXPECT_FALSE(fallsBack(field));
         field->setText(QStringLiteral("/home/玩家/存档.SAV"));
         EXPECT_TRUE(fallsBack(field));
+        EXPECT_EQ(field->font().family(), designed.family());
+        EXPECT_EQ(field->font().bold(), designed.bold());
         field->setText(QStringLiteral("30"));
         EXPECT_FALSE(fallsBack(field));
     }
