@@ -3,7 +3,6 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLineEdit>
-#include <QStringList>
 #include <initializer_list>
 
 namespace vexmoor {
@@ -20,6 +19,11 @@ QString installedFamily(std::initializer_list<const char*> families) {
         if (QFontDatabase::hasFamily(name)) return name;
     }
     return QString::fromLatin1(*families.begin());
+}
+
+QFont withFallback(QFont font) {
+    font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() & ~QFont::NoFontMerging));
+    return font;
 }
 
 }  // namespace
@@ -47,11 +51,9 @@ QFont withoutFallback(QFont font) {
 
 void fallBackWhenNeeded(QLineEdit& field) {
     const QFont own = withoutFallback(field.font());
-    QFont withFallback = field.font();
-    withFallback.setStyleStrategy(
-        QFont::StyleStrategy(own.styleStrategy() & ~QFont::NoFontMerging));
-    const auto follow = [&field, own, withFallback](const QString& text) {
-        const QFont& wanted = showsEvery(own, text) ? own : withFallback;
+    const QFont completed = withFallback(field.font());
+    const auto follow = [&field, own, completed](const QString& text) {
+        const QFont& wanted = showsEvery(own, text) ? own : completed;
         if (field.font() != wanted) field.setFont(wanted);
     };
     follow(field.text());
