@@ -1,4 +1,4 @@
-#include "WindowLoader.h"
+#include "app/WindowLoader.h"
 
 #include <dlfcn.h>
 #include <unistd.h>

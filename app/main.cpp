@@ -1,8 +1,8 @@
 #include <QCoreApplication>
 #include <cstring>
 
-#include "Cli.h"
-#include "WindowLoader.h"
+#include "app/WindowLoader.h"
+#include "app/cli/Cli.h"
 
 // `vexmoor COMMAND ...` runs a command without a window; anything else (nothing, a file
 // to open, --help, --version) starts the window, from a module loaded only then: a command

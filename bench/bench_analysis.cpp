@@ -12,10 +12,10 @@
 #include <map>
 #include <string>
 
-#include "FilePath.h"
-#include "SaveFiles.h"
 #include "core/SaveFacts.h"
 #include "core/SaveImage.h"
+#include "savefile/FilePath.h"
+#include "savefile/SaveFiles.h"
 
 using namespace vexmoor;
 

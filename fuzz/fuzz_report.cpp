@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "ReportCommand.h"
+#include "app/cli/ReportCommand.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // The reports themselves are of no interest here.

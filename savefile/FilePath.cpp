@@ -1,4 +1,4 @@
-#include "FilePath.h"
+#include "savefile/FilePath.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "FileTime.h"
+#include "savefile/FileTime.h"
 
 namespace vexmoor {
 

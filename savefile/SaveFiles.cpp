@@ -1,4 +1,4 @@
-#include "SaveFiles.h"
+#include "savefile/SaveFiles.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -6,9 +6,9 @@
 #include <cstring>
 #include <ctime>
 
-#include "AppError.h"
-#include "FilePath.h"
+#include "app/common/AppError.h"
 #include "core/CoreError.h"
+#include "savefile/FilePath.h"
 
 namespace vexmoor {
 

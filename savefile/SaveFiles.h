@@ -2,8 +2,8 @@
 
 #include <QByteArray>
 
-#include "SystemCalls.h"
 #include "core/SaveImage.h"
+#include "savefile/SystemCalls.h"
 
 namespace vexmoor {
 

@@ -16,11 +16,11 @@
 #include <cstring>
 #include <optional>
 
-#include "DarkTheme.h"
-#include "ErrorReporter.h"
-#include "FileDialogs.h"
-#include "MainWindow.h"
-#include "SaveBuilder.h"
+#include "app/window/ErrorReporter.h"
+#include "app/window/FileDialogs.h"
+#include "app/window/MainWindow.h"
+#include "tests/support/DarkTheme.h"
+#include "tests/support/SaveBuilder.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <fstream>
 #include <vector>
 
-#include "RealSaves.h"
-#include "StormCodec.h"
 #include "core/SaveImage.h"
+#include "core/tests/decoder/RealSaves.h"
+#include "core/tests/decoder/StormCodec.h"
 
 namespace {
 

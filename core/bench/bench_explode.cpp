@@ -22,10 +22,10 @@
 #include <string>
 #include <vector>
 
-#include "RealSaves.h"
-#include "SampleData.h"
-#include "StormCodec.h"
 #include "core/Explode.h"
+#include "core/tests/decoder/RealSaves.h"
+#include "core/tests/decoder/SampleData.h"
+#include "core/tests/decoder/StormCodec.h"
 
 namespace {
 

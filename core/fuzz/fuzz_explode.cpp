@@ -11,8 +11,8 @@
 #include <cstring>
 #include <memory>
 
-#include "ExplodeModel.h"
 #include "core/Explode.h"
+#include "core/tests/decoder/ExplodeModel.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <ostream>
 
-#include "SaveBytes.h"
 #include "core/Calendar.h"
+#include "core/tests/SaveBytes.h"
 
 namespace vexmoor::core {
 

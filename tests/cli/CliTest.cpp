@@ -16,9 +16,9 @@
 #include <QTemporaryDir>
 #include <vector>
 
-#include "FileTesting.h"
-#include "SaveBuilder.h"
-#include "SmallTmpfs.h"
+#include "tests/support/FileTesting.h"
+#include "tests/support/SaveBuilder.h"
+#include "tests/support/SmallTmpfs.h"
 
 namespace vexmoor {
 namespace {

@@ -21,8 +21,8 @@
 #include <utility>
 #include <vector>
 
-#include "SaveBuilder.h"
 #include "core/Utf8Text.h"
+#include "tests/support/SaveBuilder.h"
 
 extern char** environ;
 

@@ -25,10 +25,10 @@
 #include <utility>
 #include <vector>
 
-#include "FilePath.h"
-#include "FileTesting.h"
-#include "FolderWatcher.h"
-#include "SaveBuilder.h"
+#include "app/folders/FolderWatcher.h"
+#include "savefile/FilePath.h"
+#include "tests/support/FileTesting.h"
+#include "tests/support/SaveBuilder.h"
 
 extern char** environ;
 

@@ -10,12 +10,12 @@
 #include <cstring>
 #include <map>
 
-#include "AppError.h"
-#include "FilePath.h"
-#include "FileTesting.h"
-#include "SaveFiles.h"
-#include "SystemCalls.h"
+#include "app/common/AppError.h"
 #include "core/SaveImage.h"
+#include "savefile/FilePath.h"
+#include "savefile/SaveFiles.h"
+#include "savefile/SystemCalls.h"
+#include "tests/support/FileTesting.h"
 
 namespace vexmoor {
 namespace {

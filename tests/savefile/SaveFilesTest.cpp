@@ -10,11 +10,11 @@
 #include <cstring>
 #include <ctime>
 
-#include "AppError.h"
-#include "FilePath.h"
-#include "FileTesting.h"
-#include "SaveFiles.h"
+#include "app/common/AppError.h"
 #include "core/SaveImage.h"
+#include "savefile/FilePath.h"
+#include "savefile/SaveFiles.h"
+#include "tests/support/FileTesting.h"
 
 namespace vexmoor {
 namespace {

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "StormCodec.h"
 #include "core/Explode.h"
+#include "core/tests/decoder/StormCodec.h"
 
 namespace {
 

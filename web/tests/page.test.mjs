@@ -105,7 +105,7 @@ describe("one save", () => {
 
 describe("texts", () => {
   test("every caption of the window is on the page, blanks included", async () => {
-    const form = readFileSync(join(dirname(fileURLToPath(import.meta.url)), "../../app/Form1.ui"), "utf8");
+    const form = readFileSync(join(dirname(fileURLToPath(import.meta.url)), "../../app/window/Form1.ui"), "utf8");
     const captions = [...form.matchAll(/<string notr="true">([^<]*)<\/string>/g)]
       .map((m) => m[1].replace(/&lt;/g, "<").replace(/&gt;/g, ">").replace(/&quot;/g, '"')
         .replace(/&amp;/g, "&"))

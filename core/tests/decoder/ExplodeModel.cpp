@@ -1,4 +1,4 @@
-#include "ExplodeModel.h"
+#include "core/tests/decoder/ExplodeModel.h"
 
 namespace vexmoor::testkit {
 

@@ -5,11 +5,11 @@
 #include <random>
 #include <string>
 
-#include "DecodeHelpers.h"
-#include "ExplodeModel.h"
-#include "SampleData.h"
-#include "StormCodec.h"
-#include "StreamBuilder.h"
+#include "core/tests/decoder/DecodeHelpers.h"
+#include "core/tests/decoder/ExplodeModel.h"
+#include "core/tests/decoder/SampleData.h"
+#include "core/tests/decoder/StormCodec.h"
+#include "core/tests/decoder/StreamBuilder.h"
 
 namespace vexmoor::testkit {
 namespace {

@@ -1,4 +1,4 @@
-#include "RealSaves.h"
+#include "core/tests/decoder/RealSaves.h"
 
 #include <algorithm>
 #include <fstream>

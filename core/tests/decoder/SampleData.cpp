@@ -1,4 +1,4 @@
-#include "SampleData.h"
+#include "core/tests/decoder/SampleData.h"
 
 #include <array>
 #include <cstring>

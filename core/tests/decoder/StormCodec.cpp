@@ -1,4 +1,4 @@
-#include "StormCodec.h"
+#include "core/tests/decoder/StormCodec.h"
 
 #include <cstring>
 #include <stdexcept>

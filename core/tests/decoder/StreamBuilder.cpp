@@ -1,4 +1,4 @@
-#include "StreamBuilder.h"
+#include "core/tests/decoder/StreamBuilder.h"
 
 #include <stdexcept>
 #include <string>

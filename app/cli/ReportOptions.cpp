@@ -1,0 +1,90 @@
+#include "app/cli/ReportOptions.h"
+
+#include <QCommandLineParser>
+#include <QFile>
+
+#include "app/common/AppError.h"
+#include "core/CoreError.h"
+
+namespace vexmoor {
+
+std::optional<int> parseOrAnswer(QCommandLineParser& parser, const QList<QByteArray>& arguments,
+                                 OutputChannel& out, const CommandErrors& errors) {
+    if (!parser.parse(byteFaithfulText(arguments))) {
+        errors.write(typedText(parser.errorText()));
+        return 2;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        out.write(parser.helpText().toUtf8());
+        return out.finish() ? 0 : errors.outputFailed(out);
+    }
+    return std::nullopt;
+}
+
+QStringList byteFaithfulText(const QList<QByteArray>& arguments) {
+    QStringList texts;
+    for (const QByteArray& argument : arguments)
+        texts << QString::fromLatin1(argument);
+    return texts;
+}
+
+QString typedText(const QString& byteFaithful) {
+    return QString::fromUtf8(byteFaithful.toLatin1());
+}
+
+ReportOptions::ReportOptions(QCommandLineParser& parser)
+    : parser_(parser),
+      json_(QStringLiteral("json"), QStringLiteral("One JSON object per line.")),
+      csv_(QStringLiteral("csv"), QStringLiteral("Comma-separated values with a header row.")),
+      days_(QStringLiteral("days"), QStringLiteral("Playing period in days (30)."),
+            QStringLiteral("N"), QStringLiteral("30")),
+      sessions_(QStringLiteral("sessions"), QStringLiteral("Most sessions per day (1.5)."),
+                QStringLiteral("X"), QStringLiteral("1.5")),
+      minMinutes_(QStringLiteral("min-minutes"), QStringLiteral("Least minutes per session (30)."),
+                  QStringLiteral("M"), QStringLiteral("30")),
+      profile_(QStringLiteral("profile"),
+               QStringLiteral("Check each save against a competition's profile (JSON)."),
+               QStringLiteral("FILE")) {
+    parser.addOptions({json_, csv_, days_, sessions_, minMinutes_, profile_});
+}
+
+bool ReportOptions::formsConflict() const {
+    return parser_.isSet(json_) && parser_.isSet(csv_);
+}
+
+ReportForm ReportOptions::form() const {
+    if (parser_.isSet(json_)) return ReportForm::Json;
+    if (parser_.isSet(csv_)) return ReportForm::Csv;
+    return ReportForm::Table;
+}
+
+ReloadParameterTexts ReportOptions::parameters() const {
+    return {typedText(parser_.value(days_)), typedText(parser_.value(sessions_)),
+            typedText(parser_.value(minMinutes_))};
+}
+
+std::optional<core::CompetitionProfile> ReportOptions::profile() const {
+    if (!parser_.isSet(profile_)) return std::nullopt;
+    // A profile is a few hundred bytes; anything near this is not one.
+    constexpr qint64 kLargestProfile = 1 << 20;
+    const QByteArray name = parser_.value(profile_).toLatin1();
+    const QString shownName = QString::fromUtf8(name);
+    QFile file(QFile::decodeName(name));
+    if (!file.open(QIODevice::ReadOnly))
+        throw AppError(QStringLiteral("Cannot read the profile \"%1\": %2")
+                           .arg(shownName, file.errorString()));
+    const QByteArray text = file.read(kLargestProfile + 1);
+    if (file.error() != QFileDevice::NoError)
+        throw AppError(QStringLiteral("Cannot read the profile \"%1\": %2")
+                           .arg(shownName, file.errorString()));
+    if (text.size() > kLargestProfile)
+        throw AppError(QStringLiteral("The profile \"%1\" is too large").arg(shownName));
+    try {
+        return core::parseCompetitionProfile(text.toStdString());
+    } catch (const core::CoreError& e) {
+        throw AppError(QStringLiteral("The profile \"%1\" is not valid: %2")
+                           .arg(shownName, QString::fromStdString(e.message())));
+    }
+}
+
+}  // namespace vexmoor

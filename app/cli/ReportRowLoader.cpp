@@ -1,0 +1,37 @@
+#include "app/cli/ReportRowLoader.h"
+
+#include <QDateTime>
+
+#include "app/common/AppError.h"
+#include "core/CoreError.h"
+#include "core/SaveIntegrity.h"
+#include "savefile/FileTime.h"
+#include "savefile/SaveFiles.h"
+
+namespace vexmoor {
+
+core::ReloadParameters checkReloadParameters(const ReloadParameterTexts& texts) {
+    try {
+        return core::parseReportParameters(texts.days.toStdString(),
+                                           texts.sessionsPerDay.toStdString(),
+                                           texts.minSessionMinutes.toStdString(), ".");
+    } catch (const core::CoreError& e) {
+        throw AppError(QString::fromStdString(e.message()));
+    }
+}
+
+core::ReportRow loadReportRow(const QByteArray& file, core::SaveImage& image,
+                              const core::ReloadParameters& parameters) {
+    try {
+        readSaveFile(image, file);
+    } catch (const AppError& e) {
+        return core::unloadedRow(file.toStdString(), e.message().toStdString());
+    }
+    image.commitLoad();
+    const core::SaveReading reading =
+        core::readSave(image.data(), image.size(), image.decodeOutcome());
+    const QString fileTime = localDateTime(image.fileTime()).toString(Qt::ISODate);
+    return core::judgedRow(file.toStdString(), fileTime.toStdString(), reading, parameters);
+}
+
+}  // namespace vexmoor

@@ -1,0 +1,128 @@
+#include "app/cli/WatchCommand.h"
+
+#include <unistd.h>
+#include <QCommandLineParser>
+#include <QEventLoop>
+#include <algorithm>
+#include <optional>
+
+#include "app/cli/OutputChannel.h"
+#include "app/cli/ReportFormat.h"
+#include "app/cli/ReportOptions.h"
+#include "app/cli/ReportRowLoader.h"
+#include "app/cli/StopSignals.h"
+#include "app/common/AppError.h"
+#include "app/folders/FolderWatcher.h"
+#include "core/ReportRow.h"
+#include "core/SaveImage.h"
+#include "core/Utf8Text.h"
+
+namespace vexmoor {
+
+namespace {
+
+const CommandErrors errors("watch");
+
+// The table's file column fits the saves there at the start and names somewhat longer
+// than the game's own ("Gandhi of the Indians, 1340 AD.SAV").
+std::size_t fileColumnWidth(const QByteArray& folder, const QList<QByteArray>& saves) {
+    constexpr std::size_t kUsualNameWidth = 36;
+    std::size_t width = core::shownCharacterCount(folder.toStdString()) + 1 + kUsualNameWidth;
+    for (const QByteArray& path : saves)
+        width = std::max(width, core::shownCharacterCount(path.toStdString()));
+    return width;
+}
+
+// Writes each row at once, in the chosen form; CSV and the table have a header first.
+class RowStream {
+  public:
+    RowStream(OutputChannel& out, ReportForm form, std::size_t fileWidth,
+              core::ProfileColumn profile)
+        : out_(out), form_(form), profile_(profile), table_(fileWidth, profile) {
+        if (form_ == ReportForm::Csv) out_.write(core::csvHeader(profile_));
+        if (form_ == ReportForm::Table) out_.write(table_.header());
+    }
+
+    void add(const core::ReportRow& row) {
+        if (form_ == ReportForm::Json) out_.write(jsonLine(row));
+        if (form_ == ReportForm::Csv) out_.write(csvLine(row, profile_));
+        if (form_ == ReportForm::Table) out_.write(table_.line(row));
+    }
+
+  private:
+    OutputChannel& out_;
+    ReportForm form_;
+    core::ProfileColumn profile_;
+    TableStream table_;
+};
+
+}  // namespace
+
+int watch(const QList<QByteArray>& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Prints a report row for each *.sav or *.SAV file that appears or changes directly in "
+        "FOLDER, once it has stopped changing, until stopped with Ctrl+C. Saves already there "
+        "are printed only when they change."));
+    parser.addHelpOption();
+    const ReportOptions options(parser);
+    parser.addPositionalArgument(QStringLiteral("FOLDER"), QStringLiteral("The folder to watch."));
+
+    OutputChannel out(STDOUT_FILENO);
+    if (const std::optional<int> status = parseOrAnswer(parser, arguments, out, errors))
+        return *status;
+    const QStringList folders = parser.positionalArguments();
+    if (folders.size() != 1 || options.formsConflict()) {
+        errors.write(
+            QStringLiteral("usage: vexmoor watch [--json|--csv] [--days N] "
+                           "[--sessions X] [--min-minutes M] [--profile FILE] FOLDER"));
+        return 2;
+    }
+
+    core::ReloadParameters parameters;
+    core::SaveImage image;
+    std::optional<core::CompetitionProfile> profile;
+    try {
+        parameters = checkReloadParameters(options.parameters());
+        profile = options.profile();
+    } catch (const AppError& e) {
+        errors.write(e.message());
+        return 2;
+    }
+
+    const QByteArray folder = folders.front().toLatin1();
+    QEventLoop loop;
+    try {
+        // Taken before the watch starts: a Ctrl+C from then on ends the command in order.
+        StopSignals stopSignals;
+        FolderWatcher watcher(folder);
+        const QList<QByteArray> saves = watcher.start();
+        RowStream rows(out, options.form(), fileColumnWidth(folder, saves),
+                       profile ? core::ProfileColumn::Shown : core::ProfileColumn::Hidden);
+
+        QObject::connect(&stopSignals, &StopSignals::stopRequested, &loop, [&] { loop.exit(0); });
+        QObject::connect(&watcher, &FolderWatcher::folderLost, &loop, [&](const QString& message) {
+            errors.write(message);
+            loop.exit(1);
+        });
+        QObject::connect(&watcher, &FolderWatcher::saveSettled, &loop, [&](const QByteArray& path) {
+            if (out.failed()) return;
+            core::ReportRow row = loadReportRow(path, image, parameters);
+            if (profile) core::checkRowProfile(row, *profile);
+            // Changed while it was read: what was read may be incomplete. The save is
+            // reported once it has settled again.
+            if (!watcher.unchangedSinceSettled(path)) return;
+            rows.add(row);
+            if (out.failed()) loop.exit(1);
+        });
+        if (out.failed()) return errors.outputFailed(out);
+        const int status = loop.exec();
+        if (out.failed() || !out.finish()) return errors.outputFailed(out);
+        return status;
+    } catch (const AppError& e) {
+        errors.write(e.message());
+        return 1;
+    }
+}
+
+}  // namespace vexmoor

@@ -1,0 +1,74 @@
+#include "app/folders/FolderListing.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "app/common/AppError.h"
+#include "savefile/FilePath.h"
+
+namespace vexmoor {
+
+namespace {
+
+[[noreturn]] void cannotRead(const QByteArray& folder, int error) {
+    throw AppError(QStringLiteral("Cannot read the folder \"") + displayPath(folder) +
+                   QStringLiteral("\": ") + QString::fromLocal8Bit(std::strerror(error)));
+}
+
+bool hasSaveExtension(const QByteArray& name) {
+    return name.endsWith(".sav") || name.endsWith(".SAV");
+}
+
+struct DirCloser {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+}  // namespace
+
+bool isFolder(const QByteArray& path) {
+    struct stat status {};
+    return ::stat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+QList<QByteArray> savesInFolder(const QByteArray& folder) {
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) cannotRead(folder, errno);
+    const std::unique_ptr<DIR, DirCloser> dir(::fdopendir(fd));
+    if (!dir) {
+        const int error = errno;
+        ::close(fd);
+        cannotRead(folder, error);
+    }
+
+    QList<QByteArray> names;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir.get());
+        if (entry == nullptr) {
+            if (errno != 0) cannotRead(folder, errno);
+            break;
+        }
+        const QByteArray name(entry->d_name);
+        if (!hasSaveExtension(name)) continue;
+        struct stat status {};
+        if (::fstatat(fd, entry->d_name, &status, 0) == 0 && S_ISDIR(status.st_mode)) continue;
+        names << name;
+    }
+    std::sort(names.begin(), names.end());
+
+    const QByteArray prefix = folder.endsWith('/') ? folder : folder + '/';
+    QList<QByteArray> paths;
+    paths.reserve(names.size());
+    for (const QByteArray& name : names)
+        paths << prefix + name;
+    return paths;
+}
+
+}  // namespace vexmoor

@@ -1,0 +1,214 @@
+#include "app/folders/FolderWatcher.h"
+
+#include <sys/stat.h>
+#include <QFile>
+#include <QPointer>
+#include <QSet>
+#include <algorithm>
+#include <utility>
+
+#include "app/common/AppError.h"
+#include "app/folders/FolderListing.h"
+#include "savefile/FilePath.h"
+
+namespace vexmoor {
+
+namespace {
+
+bool sameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool earlier(const timespec& a, const timespec& b) {
+    return a.tv_sec != b.tv_sec ? a.tv_sec < b.tv_sec : a.tv_nsec < b.tv_nsec;
+}
+
+// The name under which Qt reaches path, or nothing when Qt's text cannot carry its bytes.
+std::optional<QString> qtName(const QByteArray& path) {
+    QString name = QFile::decodeName(path);
+    if (QFile::encodeName(name) != path) return std::nullopt;
+    return name;
+}
+
+}  // namespace
+
+bool FolderWatcher::FileState::operator==(const FileState& other) const {
+    return device == other.device && inode == other.inode && size == other.size &&
+           sameTime(modified, other.modified) && sameTime(changed, other.changed);
+}
+
+FolderWatcher::FolderWatcher(QByteArray folder, std::chrono::milliseconds settleTime,
+                             QObject* parent)
+    : QObject(parent),
+      folder_(std::move(folder)),
+      watchedFolder_(qtName(folder_).value_or(QString())),
+      settleTime_(settleTime) {
+    rescanTimer_.setSingleShot(true);
+    settleTimer_.setSingleShot(true);
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this,
+            [this] { rescanTimer_.start(0); });
+    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &FolderWatcher::fileChanged);
+    connect(&rescanTimer_, &QTimer::timeout, this, &FolderWatcher::rescanFolder);
+    connect(&settleTimer_, &QTimer::timeout, this, &FolderWatcher::settle);
+}
+
+QList<QByteArray> FolderWatcher::start() {
+    savesInFolder(folder_);  // throws the reason when the folder cannot be read
+    if (watchedFolder_.isEmpty())
+        throw AppError(QStringLiteral("Cannot watch the folder \"") + displayPath(folder_) +
+                       QStringLiteral("\": its name is not valid UTF-8"));
+    if (!watcher_.addPath(watchedFolder_))
+        throw AppError(QStringLiteral("Cannot watch the folder \"") + displayPath(folder_) +
+                       QStringLiteral("\""));
+    // Listed again now that the folder is watched: a save that comes after this listing
+    // brings a notification.
+    const QList<QByteArray> saves = savesInFolder(folder_);
+    for (const QByteArray& path : saves) {
+        // Its own watch first, so that a change after the state is taken is noticed.
+        watchFile(path);
+        if (const std::optional<FileState> state = stateOf(path)) settled_.insert(path, *state);
+    }
+    return saves;
+}
+
+bool FolderWatcher::unchangedSinceSettled(const QByteArray& path) {
+    if (lost_) return false;
+    const std::optional<FileState> state = stateOf(path);
+    if (!state) {
+        forget(path);
+        return false;
+    }
+    const auto settled = settled_.constFind(path);
+    if (settled != settled_.cend() && *settled == *state) return true;
+    pending_.insert(path, {*state, Clock::now() + settleTime_});
+    scheduleSettle();
+    return false;
+}
+
+std::optional<FolderWatcher::FileState> FolderWatcher::stateOf(const QByteArray& path) {
+    struct stat status {};
+    if (::stat(path.constData(), &status) != 0) return std::nullopt;
+    return FileState{status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim};
+}
+
+void FolderWatcher::rescanFolder() {
+    if (lost_) return;
+    // Qt drops the watch of a folder that was removed (or unmounted).
+    if (!watcher_.directories().contains(watchedFolder_)) return lose(removedMessage());
+    QList<QByteArray> saves;
+    try {
+        saves = savesInFolder(folder_);
+    } catch (const AppError& e) {
+        return lose(isFolder(folder_) ? e.message() : removedMessage());
+    }
+    const QSet<QByteArray> present(saves.cbegin(), saves.cend());
+    QList<QByteArray> known = settled_.keys() + pending_.keys();
+    for (const QByteArray& path : known)
+        if (!present.contains(path)) forget(path);
+    for (const QByteArray& path : saves) {
+        watchFile(path);
+        noteState(path);
+    }
+    scheduleSettle();
+}
+
+void FolderWatcher::fileChanged(const QString& watchedName) {
+    if (lost_) return;
+    const QByteArray path = watchedFiles_.value(watchedName);
+    if (path.isEmpty()) return;
+    // A save replaced by a rename or deleted loses its watch; the file now under the name,
+    // if any, gets one.
+    if (!watcher_.files().contains(watchedName)) {
+        watchedFiles_.remove(watchedName);
+        watchFile(path);
+    }
+    noteState(path);
+    scheduleSettle();
+}
+
+void FolderWatcher::watchFile(const QByteArray& path) {
+    const std::optional<QString> name = qtName(path);
+    if (!name || watchedFiles_.contains(*name)) return;
+    if (watcher_.addPath(*name)) watchedFiles_.insert(*name, path);
+}
+
+// A save that is new or differs from what was last reported waits to settle; one still
+// waiting starts its wait again when it has changed.
+void FolderWatcher::noteState(const QByteArray& path) {
+    const std::optional<FileState> state = stateOf(path);
+    if (!state) return forget(path);
+    const auto pending = pending_.find(path);
+    if (pending != pending_.end()) {
+        if (!(pending->state == *state)) *pending = {*state, Clock::now() + settleTime_};
+        return;
+    }
+    const auto settled = settled_.constFind(path);
+    if (settled != settled_.cend() && *settled == *state) return;
+    pending_.insert(path, {*state, Clock::now() + settleTime_});
+}
+
+void FolderWatcher::forget(const QByteArray& path) {
+    settled_.remove(path);
+    pending_.remove(path);
+    if (const std::optional<QString> name = qtName(path); name && watchedFiles_.remove(*name))
+        watcher_.removePath(*name);
+}
+
+void FolderWatcher::settle() {
+    const Clock::time_point now = Clock::now();
+    std::vector<std::pair<QByteArray, FileState>> ready;
+    for (const QByteArray& path : pending_.keys()) {
+        Pending& pending = pending_[path];
+        if (pending.due > now) continue;
+        const std::optional<FileState> state = stateOf(path);
+        if (!state) {
+            forget(path);
+        } else if (!(pending.state == *state)) {
+            pending = {*state, now + settleTime_};
+        } else {
+            ready.emplace_back(path, *state);
+            settled_.insert(path, *state);
+            pending_.remove(path);
+        }
+    }
+    scheduleSettle();
+    std::sort(ready.begin(), ready.end(), [](const auto& a, const auto& b) {
+        if (!sameTime(a.second.modified, b.second.modified))
+            return earlier(a.second.modified, b.second.modified);
+        return a.first < b.first;
+    });
+    // A receiver may end the watch, or delete it, while the rest wait.
+    const QPointer<FolderWatcher> alive(this);
+    for (const auto& [path, state] : ready) {
+        if (!alive || lost_) return;
+        emit saveSettled(path);
+    }
+}
+
+void FolderWatcher::scheduleSettle() {
+    if (pending_.isEmpty()) return settleTimer_.stop();
+    Clock::time_point due = Clock::time_point::max();
+    for (const Pending& pending : std::as_const(pending_))
+        due = std::min(due, pending.due);
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now());
+    settleTimer_.start(std::max(wait, std::chrono::milliseconds(0)));
+}
+
+void FolderWatcher::lose(const QString& message) {
+    lost_ = true;
+    rescanTimer_.stop();
+    settleTimer_.stop();
+    pending_.clear();
+    settled_.clear();
+    const QStringList watched = watcher_.files() + watcher_.directories();
+    if (!watched.isEmpty()) watcher_.removePaths(watched);
+    watchedFiles_.clear();
+    emit folderLost(message);
+}
+
+QString FolderWatcher::removedMessage() const {
+    return QStringLiteral("The folder \"") + displayPath(folder_) +
+           QStringLiteral("\" was removed or renamed");
+}
+
+}  // namespace vexmoor

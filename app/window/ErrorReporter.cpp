@@ -1,0 +1,20 @@
+#include "app/window/ErrorReporter.h"
+
+#include <QMessageBox>
+
+#include "app/common/AppTitle.h"
+
+namespace vexmoor {
+
+void MessageBoxErrorReporter::showError(QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::Critical, QString::fromLatin1(kAppTitle), text, QMessageBox::Ok,
+                    parent);
+    box.exec();
+}
+
+QString errorBoxText(const QString& message) {
+    if (!message.isEmpty() && message.back() > u'.') return message + u'.';
+    return message;
+}
+
+}  // namespace vexmoor

@@ -1,0 +1,105 @@
+#include "app/window/WindowApp.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QStringList>
+#include <QTimer>
+#include <QTranslator>
+#include <cstdio>
+
+#include "app/common/AppTitle.h"
+#include "app/window/AfterFirstPaint.h"
+#include "app/window/ErrorReporter.h"
+#include "app/window/FileDialogs.h"
+#include "app/window/MainWindow.h"
+
+namespace vexmoor {
+
+namespace {
+
+constexpr char kVersion[] = VEXMOOR_VERSION;
+
+void print(std::FILE* stream, const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), stream);
+}
+
+}  // namespace
+
+bool loadQtTranslations(QTranslator& translator, const QLocale& locale) {
+    return translator.load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                           QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+}
+
+int runWindowApp(int& argc, char** argv) {
+    // The arguments are read before the application object exists, so that --help and
+    // --version answer without a display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const QString program = QStringLiteral("vexmoor");
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Reads a Civ3 save: turn, playing time, reloads, and judges the reload count.\n"
+        "Commands without a window: vexmoor expand IN OUT, vexmoor report FILE..."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+                                 QStringLiteral("Save file to load when the window opens."),
+                                 QStringLiteral("[FILE]"));
+    if (!parser.parse(arguments)) {
+        print(stderr, program + QStringLiteral(": ") + parser.errorText() + u'\n');
+        return 2;
+    }
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
+        QString text = parser.helpText();
+        text.replace(QStringLiteral("<executable_name>"), program);
+        print(stdout, text);
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        print(stdout, program + u' ' + QString::fromLatin1(kVersion) + u'\n');
+        return 0;
+    }
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1) {
+        print(stderr, program + QStringLiteral(": one save file at most; see --help\n"));
+        return 2;
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QString::fromLatin1(kAppTitle));
+    QApplication::setApplicationVersion(QString::fromLatin1(kVersion));
+    // Matches the window to the installed desktop entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("vexmoor"));
+
+    QTranslator qtTranslations;
+    QtFileDialogs dialogs;
+    MessageBoxErrorReporter errors;
+    MainWindow window(dialogs, errors);
+    // With VEXMOOR_EXIT_AFTER_FIRST_FRAME set the program ends once the window shows what
+    // it opens with (the form, or the save named at start): benchmarks time the way there.
+    const bool exitAfterFirstFrame = qEnvironmentVariableIsSet("VEXMOOR_EXIT_AFTER_FIRST_FRAME");
+    // What the first frame does not show waits until it is on screen: the icon theme (and
+    // with it the image plugins), Qt's translations, and a save named at start.
+    new AfterFirstPaint(window, [&window, &qtTranslations, &files, exitAfterFirstFrame] {
+        QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("vexmoor")));
+        // The dialogs speak the user's language; the window's own captions are fixed.
+        if (loadQtTranslations(qtTranslations, QLocale::system()))
+            QCoreApplication::installTranslator(&qtTranslations);
+        // A file named at start is loaded as if just chosen in the open dialog.
+        if (!files.isEmpty()) window.openFromCommandLine(files.constFirst());
+        if (exitAfterFirstFrame) {
+            // The frame with the save, which the event loop would paint next.
+            if (!files.isEmpty()) window.repaint();
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        }
+    });
+    window.show();
+    return QApplication::exec();
+}
+
+}  // namespace vexmoor

@@ -1,0 +1,65 @@
+// The window's warning beside the light for a file that is not a whole save, and the question
+// before "Save File" writes such an image over the file it came from.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QLabel>
+
+#include "tests/window/WindowFixture.h"
+
+namespace vexmoor::testing {
+namespace {
+
+// A compressed stream of its two header bytes alone: it ends before any end code.
+const QByteArray kCutStream("\x00\x06", 2);
+
+QByteArray bytesOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+TEST_F(WindowTest, ANotWholeSaveShowsItsReasonBesideTheLight) {
+    QLabel* warning = child<QLabel>("IntegrityWarning");
+    EXPECT_TRUE(warning->isHidden());
+
+    const QString cut = folder.filePath("cut.SAV");
+    SaveBuilder().raw(kCutStream).writeTo(cut);
+    load(std::optional<QString>(cut));
+    EXPECT_TRUE(warning->isVisible());
+    EXPECT_TRUE(warning->text().contains("truncated")) << warning->text().toStdString();
+
+    // The synthetic saves have no "CIV3" header.
+    load(std::optional<QString>(writeSave("game.SAV", yellowSave())));
+    EXPECT_TRUE(warning->text().contains("not a Civ3 save"));
+    EXPECT_EQ(lightColor(), kYellow);  // the light itself stays as judged
+}
+
+TEST_F(WindowTest, SaveFileAsksBeforeReplacingTheSourceOfACutImage) {
+    const QString cut = folder.filePath("cut.SAV");
+    SaveBuilder().raw(kCutStream).writeTo(cut);
+    load(std::optional<QString>(cut));
+
+    dialogs.saveAnswer = cut;
+    dialogs.confirmAnswer = false;
+    child<QPushButton>("Button2")->click();
+    ASSERT_EQ(dialogs.questions.size(), 1);
+    EXPECT_TRUE(dialogs.questions[0].contains("truncated"));
+    EXPECT_EQ(bytesOf(cut), kCutStream);
+
+    // Elsewhere it is written without a question; over itself once the user agrees.
+    const QString copy = folder.filePath("copy.SAV");
+    dialogs.saveAnswer = copy;
+    child<QPushButton>("Button2")->click();
+    EXPECT_EQ(dialogs.questions.size(), 1);
+    EXPECT_NE(bytesOf(copy), "<missing>");
+
+    dialogs.saveAnswer = cut;
+    dialogs.confirmAnswer = true;
+    child<QPushButton>("Button2")->click();
+    EXPECT_EQ(dialogs.questions.size(), 2);
+    EXPECT_EQ(bytesOf(cut), bytesOf(copy));
+    EXPECT_TRUE(errors.shown.isEmpty());
+}
+
+}  // namespace
+}  // namespace vexmoor::testing
