@@ -454,6 +454,16 @@
     else loadBatch(entries);
   });
 
+  // Saves opened with the installed page from the file manager ("Open with"): one save
+  // as Load File reads it, several as a batch, as when they are dropped.
+  if ("launchQueue" in window) {
+    window.launchQueue.setConsumer(async (launch) => {
+      const files = await Promise.all(Array.from(launch.files || [], (handle) => handle.getFile()));
+      if (files.length === 1) loadSave(files[0]);
+      else loadBatch(files.map((file) => ({ file, name: file.name })));
+    });
+  }
+
   $("fileName").classList.add("placeholder");
   document.body.dataset.pending = "0";
   document.body.dataset.ready = "true";

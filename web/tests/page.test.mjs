@@ -2,14 +2,13 @@
 // report on the same files.
 import assert from "node:assert/strict";
 import { readdirSync, readFileSync } from "node:fs";
-import { createServer } from "node:http";
 import { basename, dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
 
 import {
   asShown, launchBrowser, loadSave, openPage, parameterMessage, realSavesDir, reportJson,
-  scratchDir, settled, shownFields, syntheticSave, vexmoor, webDir, writeSave,
+  scratchDir, serveFolder, settled, shownFields, syntheticSave, vexmoor, webDir, writeSave,
 } from "./support.mjs";
 
 const realSaves = readdirSync(realSavesDir).filter((n) => /\.(sav|SAV)$/.test(n))
@@ -194,13 +193,9 @@ describe("loading", () => {
   });
 
   test("the page works from a web server too", async () => {
-    const server = createServer((request, response) => {
-      response.setHeader("Content-Type", "text/html; charset=utf-8");
-      response.end(readFileSync(join(webDir, "index.html")));
-    });
-    await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+    const server = await serveFolder(webDir);
     try {
-      const url = `http://127.0.0.1:${server.address().port}/index.html`;
+      const url = `${server.url}index.html`;
       const { page, problems } = await openPage(browser, { url });
       await loadSave(page, realSaves[0]);
       const [report] = reportJson([basename(realSaves[0])], realSavesDir);
@@ -208,7 +203,7 @@ describe("loading", () => {
       await settled(page);
       assert.deepEqual(problems, []);
     } finally {
-      server.close();
+      await server.stop();
     }
   });
 });

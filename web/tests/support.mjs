@@ -1,10 +1,11 @@
 // What the page tests share: the page and the program under test, the browser, synthetic
 // saves and the program's own answers for comparison.
 import { spawnSync } from "node:child_process";
-import { mkdtempSync, utimesSync, writeFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, utimesSync, writeFileSync } from "node:fs";
+import { createServer } from "node:http";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
+import { extname, join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
 
 const require = createRequire(import.meta.url);
@@ -142,4 +143,33 @@ export function writeSave(dir, name, bytes, modified) {
   writeFileSync(path, bytes);
   if (modified) utimesSync(path, modified, modified);
   return path;
+}
+
+// A static host for the files of one folder, on the loopback address only: its url and
+// stop(), which cuts the network to it.
+export async function serveFolder(dir) {
+  const types = { ".html": "text/html; charset=utf-8", ".js": "text/javascript",
+    ".png": "image/png", ".svg": "image/svg+xml", ".webmanifest": "application/manifest+json" };
+  const server = createServer((request, response) => {
+    const name = decodeURIComponent(new URL(request.url, "http://host").pathname).slice(1) || "index.html";
+    let body;
+    try {
+      if (name.includes("/")) throw new Error("no folders here");
+      body = readFileSync(join(dir, name));
+    } catch {
+      response.statusCode = 404;
+      response.end();
+      return;
+    }
+    response.setHeader("Content-Type", types[extname(name)] || "application/octet-stream");
+    response.end(body);
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  return {
+    url: `http://127.0.0.1:${server.address().port}/`,
+    stop: () => new Promise((resolve) => {
+      server.closeAllConnections();
+      server.close(resolve);
+    }),
+  };
 }

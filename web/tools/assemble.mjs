@@ -25,6 +25,7 @@ const scripts = [
   script("engine-api", "engine-api.js", read("engine-api.js")),
   script("worker-source", "worker.js", read("worker.js"), "text/plain"),
   script("app", "app.js", read("app.js")),
+  script("install", "install.js", read("install.js")),
 ].join("\n");
 
 const html = read("index.html")
