@@ -4,6 +4,7 @@
 
 #include "core/Calendar.h"
 #include "core/NumberText.h"
+#include "core/ReloadList.h"
 #include "core/TagSearch.h"
 
 namespace vexmoor::core {
@@ -64,11 +65,16 @@ SaveFacts analyseSave(const std::uint8_t* data, std::int32_t size) {
     std::int32_t turnRecords = 0;
     facts.reloadSection = rpls > 0;
     if (rpls > 0) {
+        bool endRecordSeen = false;
         for (std::int64_t i = std::int64_t(rpls) + kFirstTypeOffset; i < size; i += kRecordLength) {
             const std::uint8_t type = data[i];
-            if (type == kEndRecord) break;
+            if (type == kEndRecord) {
+                endRecordSeen = true;
+                break;
+            }
             if (type == kTurnRecord) ++turnRecords;
         }
+        facts.reloadListCut = !endRecordSeen || reloadListIsCut(data, size, rpls);
     }
     facts.reloads = turnRecords - 1;
 

@@ -16,6 +16,7 @@ struct SaveFacts {
     long double reloadPercent = 0;    // reloads per hundred turns, one decimal; 0 at turn 0
     bool edited = false;              // the GAME record carries the C3MT editor's mark
     bool reloadSection = false;       // an RPLS section was found
+    bool reloadListCut = false;       // its list ends with the image or lacks counted records
 };
 
 // Reads the statistics of the save image data[0, size). The kImageGuardBytes bytes after

@@ -19,6 +19,7 @@ Integrity judgeIntegrity(const std::optional<DecodeOutcome>& decode, bool starts
     if (!startsWithCiv3) return Integrity::NotCiv3;
     if (!facts.gameRecord) return Integrity::NoGameRecord;
     if (!facts.reloadSection) return Integrity::NoReloadRecords;
+    if (facts.reloadListCut) return Integrity::Truncated;
     if (decode && decode->bytesAfterEnd) return Integrity::ExtraBytes;
     return Integrity::Ok;
 }

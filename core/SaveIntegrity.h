@@ -14,7 +14,8 @@ namespace vexmoor::core {
 
 enum class Integrity : std::uint8_t {
     Ok,
-    Truncated,        // the compressed stream ran out of input before its end code
+    Truncated,        // the compressed stream ran out of input before its end code, or the
+                      // RPLS section's list of records is cut (core/ReloadList.h)
     Damaged,          // the compressed stream holds a code that cannot be decoded
     TooLarge,         // the stream decodes to more than an image holds
     NotCiv3,          // the image does not open with "CIV3"
@@ -24,7 +25,9 @@ enum class Integrity : std::uint8_t {
 };
 
 // Checked in this order, the first that fails gives the verdict: the stream (a plain save
-// has no decode), the header, the GAME record, the RPLS section, bytes after the end code.
+// has no decode), the header, the GAME record, the RPLS section and whether its list is
+// whole, bytes after the end code. Nothing in the format can tell changed bytes from the
+// game's own: it carries no checksum, so a save with flipped bits can still read "ok".
 Integrity judgeIntegrity(const std::optional<DecodeOutcome>& decode, bool startsWithCiv3,
                          const SaveFacts& facts);
 

@@ -112,6 +112,10 @@ int watch(const QList<QByteArray>& arguments) {
             // Changed while it was read: what was read may be incomplete. The save is
             // reported once it has settled again.
             if (!watcher.unchangedSinceSettled(path)) return;
+            // A save that reads as not whole may be one whose writer paused: it is shown,
+            // with its integrity, once it has stayed so for the longer wait.
+            const bool notWhole = row.loadError.empty() && row.integrity != core::Integrity::Ok;
+            if (notWhole && !watcher.unchangedForNotWholeSettleTime(path)) return;
             rows.add(row);
             if (out.failed()) loop.exit(1);
         });

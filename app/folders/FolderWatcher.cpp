@@ -80,7 +80,18 @@ bool FolderWatcher::unchangedSinceSettled(const QByteArray& path) {
     }
     const auto settled = settled_.constFind(path);
     if (settled != settled_.cend() && *settled == *state) return true;
-    pending_.insert(path, {*state, Clock::now() + settleTime_});
+    const Clock::time_point now = Clock::now();
+    pending_.insert(path, {*state, now, now + settleTime_});
+    scheduleSettle();
+    return false;
+}
+
+bool FolderWatcher::unchangedForNotWholeSettleTime(const QByteArray& path) {
+    if (!unchangedSinceSettled(path)) return false;
+    const Clock::time_point now = Clock::now();
+    const Clock::time_point since = settledSince_.value(path, now);
+    if (now - since >= kNotWholeSettleTime) return true;
+    pending_.insert(path, {settled_.value(path), since, since + kNotWholeSettleTime});
     scheduleSettle();
     return false;
 }
@@ -137,18 +148,20 @@ void FolderWatcher::watchFile(const QByteArray& path) {
 void FolderWatcher::noteState(const QByteArray& path) {
     const std::optional<FileState> state = stateOf(path);
     if (!state) return forget(path);
+    const Clock::time_point now = Clock::now();
     const auto pending = pending_.find(path);
     if (pending != pending_.end()) {
-        if (!(pending->state == *state)) *pending = {*state, Clock::now() + settleTime_};
+        if (!(pending->state == *state)) *pending = {*state, now, now + settleTime_};
         return;
     }
     const auto settled = settled_.constFind(path);
     if (settled != settled_.cend() && *settled == *state) return;
-    pending_.insert(path, {*state, Clock::now() + settleTime_});
+    pending_.insert(path, {*state, now, now + settleTime_});
 }
 
 void FolderWatcher::forget(const QByteArray& path) {
     settled_.remove(path);
+    settledSince_.remove(path);
     pending_.remove(path);
     if (const std::optional<QString> name = qtName(path); name && watchedFiles_.remove(*name))
         watcher_.removePath(*name);
@@ -164,10 +177,11 @@ void FolderWatcher::settle() {
         if (!state) {
             forget(path);
         } else if (!(pending.state == *state)) {
-            pending = {*state, now + settleTime_};
+            pending = {*state, now, now + settleTime_};
         } else {
             ready.emplace_back(path, *state);
             settled_.insert(path, *state);
+            settledSince_.insert(path, pending.since);
             pending_.remove(path);
         }
     }
@@ -200,6 +214,7 @@ void FolderWatcher::lose(const QString& message) {
     settleTimer_.stop();
     pending_.clear();
     settled_.clear();
+    settledSince_.clear();
     const QStringList watched = watcher_.files() + watcher_.directories();
     if (!watched.isEmpty()) watcher_.removePaths(watched);
     watchedFiles_.clear();

@@ -30,6 +30,9 @@ class FolderWatcher : public QObject {
 
   public:
     static constexpr std::chrono::milliseconds kSettleTime{300};
+    // How long a save that does not read as a whole save must stay unchanged: a game or a
+    // copy that pauses longer than the settle time leaves a cut save for a while.
+    static constexpr std::chrono::milliseconds kNotWholeSettleTime{3000};
 
     explicit FolderWatcher(QByteArray folder, std::chrono::milliseconds settleTime = kSettleTime,
                            QObject* parent = nullptr);
@@ -42,6 +45,11 @@ class FolderWatcher : public QObject {
     // or is gone, so that what was read may be incomplete. A changed save is watched until
     // it settles again and then reported anew.
     bool unchangedSinceSettled(const QByteArray& path);
+
+    // For a save just reported and then read as not whole (cut, damaged, not a save): true
+    // once it has stayed unchanged for kNotWholeSettleTime. Until then it waits for the rest
+    // of that time, is reported again, and this gives false; a change starts its wait anew.
+    bool unchangedForNotWholeSettleTime(const QByteArray& path);
 
   signals:
     // A save appeared or changed and has stopped changing. When several settle at once
@@ -63,6 +71,7 @@ class FolderWatcher : public QObject {
     };
     struct Pending {
         FileState state;
+        Clock::time_point since;  // when the save was last seen changing
         Clock::time_point due;
     };
 
@@ -86,6 +95,7 @@ class FolderWatcher : public QObject {
     QTimer settleTimer_;  // runs only while a save is waiting to settle
     QHash<QByteArray, FileState> settled_;  // as last reported, or as found at the start
     QHash<QByteArray, Pending> pending_;
+    QHash<QByteArray, Clock::time_point> settledSince_;  // of saves reported, their Pending::since
     QHash<QString, QByteArray> watchedFiles_;  // Qt's name of a save's own watch → its path
     bool lost_ = false;
 };

@@ -2,11 +2,13 @@
 // a tool, as the report's row carries it in every form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/ReportRow.h"
@@ -87,6 +89,58 @@ TEST(SaveIntegrityTest, CutExtendedForeignAndToolTouchedSaves) {
         const std::vector<std::string> cells = tableCells(row, ".");
         const bool plainLight = cells[9] == "green" || cells[9] == "yellow" || cells[9] == "red";
         EXPECT_EQ(plainLight, c.integrity == Integrity::Ok) << cells[9];
+    }
+}
+
+// Plain saves cut inside the RPLS section's list: the count in the section's header and the
+// records that should follow tell them from whole saves, while the reload count alone can
+// read a plausible number from the records before the cut.
+TEST(SaveIntegrityTest, PlainSavesCutInsideTheirReloadRecords) {
+    const auto image = std::make_unique<SaveImage>();
+    load(*image, fileBytes("cotm162.SAV"));
+    const Bytes expanded(image->data(), image->data() + image->size());
+    const Bytes unc = fileBytes("unc-test.sav");
+    const auto find = [](const Bytes& bytes, std::string_view tag, std::size_t from = 0) {
+        return std::size_t(std::search(bytes.begin() + from, bytes.end(), tag.begin(), tag.end()) -
+                           bytes.begin());
+    };
+    const std::size_t rpls = find(expanded, "RPLS");
+    const std::size_t afterList = find(expanded, "PEER", rpls) - 4;  // a zero word, then PEER
+    ASSERT_EQ(rpls, 2'525'883u);
+    const auto cut = [](const Bytes& bytes, std::size_t size) {
+        return Bytes(bytes.begin(), bytes.begin() + size);
+    };
+    Bytes countsOneMore = expanded;
+    ++countsOneMore[rpls + 4];
+    Bytes unknownRecord = expanded;
+    unknownRecord[find(expanded, "RPLT", afterList - 400) + 3] = 'X';
+
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        Integrity integrity;
+        std::int32_t reloads;
+    };
+    const Case cases[] = {
+        {"expanded, whole", expanded, Integrity::Ok, 197},
+        {"plain, whole", unc, Integrity::Ok, 4},
+        {"cut among the first turn records", cut(expanded, 2'526'064), Integrity::Truncated, 9},
+        {"cut inside the tag's count", cut(expanded, rpls + 6), Integrity::Truncated, -1},
+        {"cut after the first event record", cut(expanded, rpls + 8 + 17 * 198 + 19),
+         Integrity::Truncated, 197},
+        {"cut inside the last record", cut(expanded, afterList - 3), Integrity::Truncated, 197},
+        {"cut at the list's end", cut(expanded, afterList), Integrity::Truncated, 197},
+        {"cut after the list's end", cut(expanded, afterList + 8), Integrity::Ok, 197},
+        {"counting one more turn record", countsOneMore, Integrity::Truncated, 197},
+        {"a record of unknown type", unknownRecord, Integrity::Truncated, 197},
+        {"plain, cut inside an event's text", cut(unc, unc.size() - 40), Integrity::Truncated, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Loaded loaded = load(*image, c.bytes);
+        EXPECT_EQ(loaded.reading.integrity, c.integrity);
+        EXPECT_EQ(loaded.reading.facts.reloads, c.reloads);
+        EXPECT_FALSE(loaded.losesInput);  // a plain file: the image is all of it
     }
 }
 

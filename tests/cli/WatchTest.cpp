@@ -59,8 +59,9 @@ void replaceByRename(const QByteArray& path, const QByteArray& bytes) {
     ASSERT_EQ(::rename(part.constData(), path.constData()), 0) << std::strerror(errno);
 }
 
+// A whole save (its header, a GAME record, an RPLS section that ends), shown at once.
 QByteArray save(int turn) {
-    return SaveBuilder().pad(8).game(turn, 3725000).rpls("TTTE").bytes();
+    return SaveBuilder().raw("CIV3").pad(4).game(turn, 3725000).rpls("TTTE").bytes();
 }
 
 // `vexmoor watch ARGUMENTS...` running in the background, its standard output and error
@@ -248,6 +249,41 @@ TEST(WatchTest, ASaveCopiedInSlowlyGivesOneRowWithTheWholeSavesFigures) {
     EXPECT_EQ(rows[1] + '\n', reportJson(folder.path("cotm162.SAV")));
     EXPECT_EQ(jsonObject(rows[1])["reloads"].toInt(), 197);
     EXPECT_TRUE(watch.err().isEmpty()) << watch.err().data();
+}
+
+// A writer that pauses longer than the settle time inside the reload records: the cut save
+// reads as a plausible one with fewer reloads, but as not whole, so the watch waits longer
+// for it and shows only the whole save. A save that stays cut is shown after that wait,
+// with its integrity, behind a whole save written after it.
+TEST(WatchTest, ASaveThatIsNotWholeIsHeldBackUntilItStaysUnchangedLonger) {
+    Scratch folder;
+    WatchRun watch({"--json", folder.folder()});
+    ASSERT_TRUE(watch.waitUntilWatching(1)) << watch.err().data();
+
+    const QByteArray bytes = testing::contents(kSaves + "unc-test.sav");
+    const qsizetype cut = bytes.indexOf("RPLS") + 60;  // three turn records
+    const int fd = ::open(folder.path("slow.sav").constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, bytes.constData(), size_t(cut)), cut);
+    QThread::msleep(600);
+    ASSERT_EQ(::write(fd, bytes.constData() + cut, size_t(bytes.size() - cut)), bytes.size() - cut);
+    ::close(fd);
+    writeInPlace(folder.path("cut.sav"), bytes.left(cut));
+    writeInPlace(folder.path("whole.sav"), bytes);
+
+    const QList<QByteArray> rows = watch.waitForLines(3);
+    EXPECT_EQ(watch.stop(SIGINT), 0);
+    ASSERT_EQ(rows.size(), 3) << rows.join('\n').data() << watch.err().data();
+    const auto field = [&](int row, const char* key) {
+        return jsonObject(rows[row]).value(QLatin1String(key));
+    };
+    EXPECT_EQ(field(0, "file").toString(), QString::fromUtf8(folder.path("slow.sav")));
+    EXPECT_EQ(field(0, "reloads").toInt(), 4);
+    EXPECT_EQ(field(0, "integrity").toString(), "ok");
+    EXPECT_EQ(field(1, "file").toString(), QString::fromUtf8(folder.path("whole.sav")));
+    EXPECT_EQ(field(2, "file").toString(), QString::fromUtf8(folder.path("cut.sav")));
+    EXPECT_EQ(field(2, "reloads").toInt(), 2);
+    EXPECT_EQ(field(2, "integrity").toString(), "truncated");
 }
 
 // Saves there at the start are shown only once they change: replaced by a rename (a new
