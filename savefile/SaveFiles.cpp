@@ -136,7 +136,14 @@ class PendingFile {
             path_ = stem + QByteArray::number(tag, 36) + ".tmp";
             fd_ = calls_.open(path_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd_ >= 0) return;
-            if (errno != EEXIST || attempt == 100) fail("write", name_, reason(errno));
+            const int error = errno;
+            // A folder that is there and still gives ENOENT for a new name (/proc, /sys)
+            // does not make files: "No such file or directory" would name the wrong thing.
+            struct stat folder {};
+            if (error == ENOENT && calls_.lstat(folderOf(target).constData(), &folder) == 0 &&
+                S_ISDIR(folder.st_mode))
+                fail("write", name_, QStringLiteral("its folder takes no new files"));
+            if (error != EEXIST || attempt == 100) fail("write", name_, reason(error));
         }
     }
     PendingFile(const PendingFile&) = delete;
@@ -240,13 +247,19 @@ class PendingFile {
 };
 
 // Makes the rename itself durable. Some file systems cannot sync a folder (EINVAL);
-// the file is in place then as far as they allow.
+// the file is in place then as far as they allow. A failure here comes after the rename:
+// the new save is under the name already, but may not be on disk yet.
 void syncFolder(SystemCalls& calls, const QByteArray& folder, const QString& name) {
+    const auto unsynced = [&](int error) {
+        throw AppError(QStringLiteral("\"%1\" was written, but the folder could not be synced: "
+                                      "%2 (the save may not be on disk yet)")
+                           .arg(name, reason(error)));
+    };
     const int fd = calls.open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-    if (fd < 0) fail("write", name, reason(errno));
+    if (fd < 0) unsynced(errno);
     Descriptor descriptor(calls, fd);
-    if (calls.fsync(fd) != 0 && errno != EINVAL) fail("write", name, reason(errno));
-    if (calls.close(descriptor.release()) != 0) fail("write", name, reason(errno));
+    if (calls.fsync(fd) != 0 && errno != EINVAL) unsynced(errno);
+    if (calls.close(descriptor.release()) != 0) unsynced(errno);
 }
 
 }  // namespace

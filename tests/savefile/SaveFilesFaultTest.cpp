@@ -172,18 +172,55 @@ TEST_F(SaveFilesFaultTest, WriteThatMakesNoProgressIsAFullDisk) {
 }
 
 // Once the new file has replaced the old one, a failed sync of the folder can no longer
-// keep the old file, but it is still reported: the rename may not survive a crash.
+// keep the old file, but it is still reported: the rename may not survive a crash. The
+// message says that the save is written, with the reason of the call that failed.
 TEST_F(SaveFilesFaultTest, FailedSyncOfTheFolderIsReported) {
-    FaultyCalls calls;
-    calls.failing = Call::Fsync;
-    calls.failingUse = 2;
-    const QByteArray out = scratch_.path("out.sav");
+    const struct {
+        const char* step;
+        Call call;
+        int use;
+        int error;
+    } cases[] = {
+        {"opening the folder", Call::Open, 2, EMFILE},
+        {"syncing it", Call::Fsync, 2, EIO},
+        {"closing it", Call::Close, 2, EDQUOT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        FaultyCalls calls;
+        calls.failing = c.call;
+        calls.failingUse = c.use;
+        calls.error = c.error;
+        const QByteArray out = scratch_.path("out.sav");
+        try {
+            StoreSaveFile(image_, out, calls);
+            ADD_FAILURE() << "store succeeded";
+        } catch (const AppError& e) {
+            EXPECT_EQ(e.message(),
+                      QStringLiteral("\"%1\" was written, but the folder could not be synced: %2 "
+                                     "(the save may not be on disk yet)")
+                          .arg(displayPath(out), QString::fromLocal8Bit(std::strerror(c.error))));
+        }
+        EXPECT_EQ(contents(out), save_);
+        ASSERT_EQ(::unlink(out.constData()), 0);
+    }
+}
+
+// A file in a folder that makes no files (/proc) is refused for what it is, not as a file
+// that does not exist.
+TEST_F(SaveFilesFaultTest, AFileInAFolderThatTakesNoNewFilesIsRefusedForThat) {
+    const QByteArray out = "/proc/version";
+    const QByteArray before = contents(out);
     try {
-        StoreSaveFile(image_, out, calls);
+        StoreSaveFile(image_, out);
         ADD_FAILURE() << "store succeeded";
     } catch (const AppError& e) {
-        EXPECT_EQ(e.message(), cannot("write", out, EIO));
+        // Root may write any file, and so meets the folder; anyone else the file's mode.
+        const QString reason = ::geteuid() == 0 ? QStringLiteral("its folder takes no new files")
+                                                : QString::fromLocal8Bit(std::strerror(EACCES));
+        EXPECT_EQ(e.message(), QStringLiteral("Cannot write \"/proc/version\": ") + reason);
     }
+    EXPECT_EQ(contents(out), before);
 }
 
 TEST_F(SaveFilesFaultTest, ShortAndInterruptedCallsReadAndWriteWhole) {
