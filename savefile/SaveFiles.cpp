@@ -1,5 +1,7 @@
 #include "savefile/SaveFiles.h"
 
+#include <dirent.h>
+#include <signal.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -9,6 +11,7 @@
 #include "app/common/AppError.h"
 #include "core/CoreError.h"
 #include "savefile/FilePath.h"
+#include "savefile/StoreSignals.h"
 
 namespace vexmoor {
 
@@ -123,17 +126,59 @@ QByteArray storeTarget(SystemCalls& calls, QByteArray path, const QString& name,
     fail("write", name, reason(ELOOP));
 }
 
+// The new file of a store is named ".NAME.vexmoor-PID-TAG.tmp": the stored file's name, the
+// process that makes it and a tag that keeps two stores of one process apart.
+constexpr char kNewFileMark[] = ".vexmoor-";
+constexpr char kNewFileEnd[] = ".tmp";
+
+// The process that made the new file of a store named name, or 0 for any other name.
+pid_t makerOfNewFile(const QByteArray& name) {
+    if (!name.startsWith('.') || !name.endsWith(kNewFileEnd)) return 0;
+    const qsizetype mark = name.lastIndexOf(kNewFileMark);
+    if (mark <= 0) return 0;
+    const QByteArray tail = name.mid(mark + qsizetype(sizeof kNewFileMark) - 1)
+                                .chopped(qsizetype(sizeof kNewFileEnd) - 1);
+    const qsizetype dash = tail.indexOf('-');
+    if (dash <= 0 || dash == tail.size() - 1) return 0;
+    bool isNumber = false;
+    const qlonglong pid = tail.left(dash).toLongLong(&isNumber);
+    for (const char c : tail.mid(dash + 1))
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'))) return 0;
+    return isNumber && pid > 0 && pid <= qlonglong(INT32_MAX) ? pid_t(pid) : 0;
+}
+
+// Removes the new files that stores killed outright (SIGKILL, a crash, a power cut) left
+// in folder, once the process that made each is gone. A file whose maker runs, or may
+// (kill gives anything but ESRCH), stays. Nothing here fails a store.
+void removeLeftNewFiles(SystemCalls& calls, const QByteArray& folder) {
+    DIR* const listing = ::opendir(folder.constData());
+    if (!listing) return;
+    while (const dirent* entry = ::readdir(listing)) {
+        const QByteArray name(entry->d_name);
+        const pid_t maker = makerOfNewFile(name);
+        if (maker == 0 || maker == ::getpid()) continue;
+        if (::kill(maker, 0) == 0 || errno != ESRCH) continue;
+        const QByteArray path = folder + '/' + name;
+        struct stat info {};
+        if (calls.lstat(path.constData(), &info) == 0 && S_ISREG(info.st_mode))
+            calls.unlink(path.constData());
+    }
+    ::closedir(listing);
+}
+
 // The new file of a store, removed again unless it was renamed into place.
 class PendingFile {
   public:
-    PendingFile(SystemCalls& calls, const QByteArray& target, const QString& name)
-        : calls_(calls), name_(name) {
+    PendingFile(SystemCalls& calls, const StoreSignals& stopSignals, const QByteArray& target,
+                const QString& name)
+        : calls_(calls), signals_(stopSignals), name_(name) {
         timespec now{};
         clock_gettime(CLOCK_REALTIME, &now);
-        const QByteArray stem = folderOf(target) + "/." + nameOf(target).left(kMaxNameStem) + '.';
+        const QByteArray stem = folderOf(target) + "/." + nameOf(target).left(kMaxNameStem) +
+                                kNewFileMark + QByteArray::number(::getpid()) + '-';
         for (unsigned attempt = 0;; ++attempt) {
-            const unsigned tag = unsigned(now.tv_nsec) ^ (unsigned(getpid()) << 12) ^ attempt;
-            path_ = stem + QByteArray::number(tag, 36) + ".tmp";
+            const unsigned tag = unsigned(now.tv_nsec) ^ attempt;
+            path_ = stem + QByteArray::number(tag, 36) + kNewFileEnd;
             fd_ = calls_.open(path_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd_ >= 0) return;
             const int error = errno;
@@ -182,6 +227,7 @@ class PendingFile {
 
     void write(const std::uint8_t* bytes, std::size_t count) {
         while (count > 0) {
+            stopWhenAsked();
             const ssize_t done = calls_.write(fd_, bytes, count);
             if (done < 0 && errno == EINTR) continue;
             if (done == 0) errno = ENOSPC;  // no progress: the disk takes no more
@@ -196,7 +242,10 @@ class PendingFile {
         check(calls_.futimens(fd_, times) == 0);
     }
 
-    void sync() { check(calls_.fsync(fd_) == 0); }
+    void sync() {
+        stopWhenAsked();
+        check(calls_.fsync(fd_) == 0);
+    }
 
     void close() {
         const int fd = fd_;
@@ -205,6 +254,7 @@ class PendingFile {
     }
 
     void renameOver(const QByteArray& target) {
+        stopWhenAsked();
         check(calls_.rename(path_.constData(), target.constData()) == 0);
         placed_ = true;
     }
@@ -212,6 +262,12 @@ class PendingFile {
   private:
     void check(bool succeeded) const {
         if (!succeeded) fail("write", name_, reason(errno));
+    }
+
+    // A stop signal held back meanwhile ends the store here: the file is removed, then
+    // the signal goes through (StoreSignals).
+    void stopWhenAsked() const {
+        if (signals_.stopRequested()) fail("write", name_, reason(EINTR));
     }
 
     bool setDirect(bool on) {
@@ -229,6 +285,7 @@ class PendingFile {
     std::size_t writeDirect(const std::uint8_t* bytes, std::size_t count) {
         std::size_t done = 0;
         while (done < count && done % kDirectBlock == 0) {
+            stopWhenAsked();
             const ssize_t written = calls_.write(fd_, bytes + done, count - done);
             if (written < 0 && errno == EINTR) continue;
             if (written < 0 && errno == EINVAL) break;
@@ -240,6 +297,7 @@ class PendingFile {
     }
 
     SystemCalls& calls_;
+    const StoreSignals& signals_;
     const QString name_;
     QByteArray path_;
     int fd_ = -1;
@@ -320,7 +378,10 @@ void StoreSaveFile(const core::SaveImage& image, const QByteArray& path, SystemC
         if (calls.access(target.constData(), W_OK) != 0) fail("write", name, reason(errno));
     }
 
-    PendingFile file(calls, target, name);
+    removeLeftNewFiles(calls, folderOf(target));
+    // Declared before the new file, so that a signal goes through only once it is removed.
+    const StoreSignals stopSignals;
+    PendingFile file(calls, stopSignals, target, name);
     if (exists) file.takeOwnerAndMode(existing);
     file.writeImage(image.data(), std::size_t(image.size()));
     // Before the sync, so that the time is on disk with the bytes.
