@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <unordered_set>
 #include <utility>
 
 #include "core/CoreError.h"
@@ -73,12 +74,13 @@ class Reader {
             value.kind = JsonValue::Kind::Object;
             ++at_;
             if (take('}')) return value;
+            // A set, so that an object of n keys is checked in time linear in n.
+            std::unordered_set<std::string> keys;
             do {
                 skipSpace();
                 if (at_ == text_.size() || text_[at_] != '"') fail("expected a key in quotes");
                 std::string key = string();
-                for (const auto& member : value.members)
-                    if (member.first == key) fail("the key \"" + key + "\" appears twice");
+                if (!keys.insert(key).second) fail("the key \"" + key + "\" appears twice");
                 expect(':');
                 JsonValue member = this->value(depth + 1);
                 value.members.push_back({std::move(key), std::move(member)});
@@ -271,6 +273,10 @@ class Reader {
 }  // namespace
 
 JsonValue readJson(std::string_view text) {
+    // Editors on Windows may begin a UTF-8 file with a byte order mark; RFC 8259 lets a
+    // reader ignore it.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
     return Reader(text).document();
 }
 

@@ -29,7 +29,8 @@ struct JsonMember {
     JsonValue second;
 };
 
-// The value of text. Throws CoreError naming the line and column of the first fault.
+// The value of text, a byte order mark at its start skipped. Takes time linear in the
+// text's length. Throws CoreError naming the line and column of the first fault.
 JsonValue readJson(std::string_view text);
 
 // "a string", "a number", ... for messages.

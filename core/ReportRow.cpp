@@ -234,7 +234,9 @@ constexpr Field kFields[] = {
     {"footprint", Presence::WhenLoaded, footprintValue},
     {"profile", Presence::WhenLoaded, profileValue, "Profile", Align::Left, Sort::ByText,
      [](const ReportRow& r, std::string_view) {
-         return r.profile ? std::get<Composite>(profileValue(r)).csv : std::string();
+         // The profile's own texts: a line break in one must not break the table's row.
+         return r.profile ? escapedControls(std::get<Composite>(profileValue(r)).csv)
+                          : std::string();
      },
      nullptr, true},
     {"error", Presence::WhenError,

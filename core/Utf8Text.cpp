@@ -89,4 +89,29 @@ std::string jsonString(std::string_view bytes) {
     return out;
 }
 
+std::string escapedControls(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (std::size_t at = 0; at < bytes.size();) {
+        const int length = utf8SequenceLength(bytes, at);
+        const auto byte = static_cast<unsigned char>(bytes[at]);
+        const auto next = at + 1 < bytes.size() ? static_cast<unsigned char>(bytes[at + 1]) : 0;
+        if (length == 1 && byte == '\n') {
+            out += "\\n";
+        } else if (length == 1 && byte == '\r') {
+            out += "\\r";
+        } else if (length == 1 && byte == '\t') {
+            out += "\\t";
+        } else if (length == 1 && (byte < 0x20 || byte == 0x7F)) {
+            appendEscape(out, byte);
+        } else if (length == 2 && byte == 0xC2 && next < 0xA0) {  // U+0080 to U+009F
+            appendEscape(out, next);
+        } else {
+            out += bytes.substr(at, std::size_t(length == 0 ? 1 : length));
+        }
+        at += std::size_t(length == 0 ? 1 : length);
+    }
+    return out;
+}
+
 }  // namespace vexmoor::core

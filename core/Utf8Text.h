@@ -23,4 +23,9 @@ std::size_t shownCharacterCount(std::string_view bytes);
 // and control characters are escaped.
 std::string jsonString(std::string_view bytes);
 
+// bytes with each control character (C0, DEL, and C1 as UTF-8) written as an escape, "\n",
+// "\t", "\r" or "\u001b", so that a text from a user's file cannot move a terminal's
+// cursor, start an escape sequence or break a line of a table. Everything else passes.
+std::string escapedControls(std::string_view bytes);
+
 }  // namespace vexmoor::core

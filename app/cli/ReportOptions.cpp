@@ -1,10 +1,11 @@
 #include "app/cli/ReportOptions.h"
 
 #include <QCommandLineParser>
-#include <QFile>
 
+#include "app/cli/ProfileFile.h"
 #include "app/common/AppError.h"
 #include "core/CoreError.h"
+#include "core/Utf8Text.h"
 
 namespace vexmoor {
 
@@ -66,24 +67,16 @@ ReloadParameterTexts ReportOptions::parameters() const {
 std::optional<core::CompetitionProfile> ReportOptions::profile() const {
     if (!parser_.isSet(profile_)) return std::nullopt;
     // A profile is a few hundred bytes; anything near this is not one.
-    constexpr qint64 kLargestProfile = 1 << 20;
+    constexpr qsizetype kLargestProfile = 1 << 20;
     const QByteArray name = parser_.value(profile_).toLatin1();
-    const QString shownName = QString::fromUtf8(name);
-    QFile file(QFile::decodeName(name));
-    if (!file.open(QIODevice::ReadOnly))
-        throw AppError(QStringLiteral("Cannot read the profile \"%1\": %2")
-                           .arg(shownName, file.errorString()));
-    const QByteArray text = file.read(kLargestProfile + 1);
-    if (file.error() != QFileDevice::NoError)
-        throw AppError(QStringLiteral("Cannot read the profile \"%1\": %2")
-                           .arg(shownName, file.errorString()));
-    if (text.size() > kLargestProfile)
-        throw AppError(QStringLiteral("The profile \"%1\" is too large").arg(shownName));
+    const QByteArray text = readProfileFile(name, kLargestProfile);
     try {
         return core::parseCompetitionProfile(text.toStdString());
     } catch (const core::CoreError& e) {
+        // The message quotes the profile's own keys and values: shown, not obeyed.
         throw AppError(QStringLiteral("The profile \"%1\" is not valid: %2")
-                           .arg(shownName, QString::fromStdString(e.message())));
+                           .arg(QString::fromStdString(core::escapedControls(name.toStdString())),
+                                QString::fromStdString(core::escapedControls(e.message()))));
     }
 }
 

@@ -413,5 +413,43 @@ TEST_F(ReportFaultsTest, AProfileThatCannotBeUsedEndsTheCommandBeforeAnySave) {
     }
 }
 
+// Profiles as users and hostile files hand them over: a FIFO or a device is refused without
+// waiting for it, an empty name gets the program's own message and nothing of Qt's, keys
+// with control characters are shown escaped, and a byte order mark is no fault.
+TEST_F(ReportFaultsTest, ProfilesThatAreNotPlainFilesOrHoldControlCharacters) {
+    write("a.sav", SaveBuilder().raw("CIV3").pad(4).game(100, 3725000).rpls("TTTE"));
+    ASSERT_EQ(::mkfifo(path("fifo.json").constData(), 0600), 0);
+    QFile escape(QFile::decodeName(path("escape.json")));
+    ASSERT_TRUE(escape.open(QIODevice::WriteOnly));
+    escape.write(R"({"name": "cup", "\u001b[2J\n": 1})");  // a key that clears the screen
+    escape.close();
+    const std::pair<QByteArray, QByteArray> cases[] = {
+        {path("fifo.json"),
+         "Cannot read the profile \"" + path("fifo.json") + "\": it is not a regular file"},
+        {"/dev/zero", "Cannot read the profile \"/dev/zero\": it is not a regular file"},
+        {"", "Cannot read the profile \"\": No such file or directory"},
+        {path("escape.json"),
+         "The profile \"" + path("escape.json") + "\" is not valid: unknown key \"\\u001b[2J\\n\""},
+    };
+    for (const auto& [file, message] : cases) {
+        for (const char* command : {"report", "watch"}) {
+            const Outcome run = command == std::string_view("report")
+                                    ? vexmoor({"--profile", file, path("a.sav")})
+                                    : vexmoorCommand({command, "--profile", file, folder});
+            EXPECT_EQ(run.status, 2) << command << " " << file.data();
+            EXPECT_EQ(run.err, QByteArray("vexmoor ") + command + ": " + message + "\n");
+            EXPECT_TRUE(run.out.isEmpty()) << run.out.data();
+        }
+    }
+
+    QFile marked(QFile::decodeName(path("marked.json")));
+    ASSERT_TRUE(marked.open(QIODevice::WriteOnly));
+    marked.write("\xEF\xBB\xBF{\"name\": \"cup\"}\r\n");
+    marked.close();
+    const Outcome run = vexmoor({"--json", "--profile", path("marked.json"), path("a.sav")});
+    EXPECT_EQ(run.status, 0) << run.err.data();
+    EXPECT_EQ(jsonObject(run.out)["profile"].toObject()["name"].toString(), "cup");
+}
+
 }  // namespace
 }  // namespace vexmoor

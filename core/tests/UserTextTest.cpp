@@ -1,0 +1,76 @@
+// Texts from users' files: a profile's JSON as editors write it (a byte order mark, many
+// keys), and its texts shown with their control characters escaped.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/CompetitionProfile.h"
+#include "core/CoreError.h"
+#include "core/JsonReader.h"
+#include "core/ReportRow.h"
+#include "core/Utf8Text.h"
+
+namespace vexmoor::core {
+namespace {
+
+TEST(JsonReaderTest, SkipsAByteOrderMarkAtTheStartOnly) {
+    const JsonValue document = readJson("\xEF\xBB\xBF{\"name\": \"cup\"}");
+    ASSERT_EQ(document.kind, JsonValue::Kind::Object);
+    EXPECT_EQ(parseCompetitionProfile("\xEF\xBB\xBF{\"name\": \"cup\"}\n").name, "cup");
+    try {
+        readJson("{\"name\": \xEF\xBB\xBF\"cup\"}");
+        ADD_FAILURE() << "a mark inside the text was taken";
+    } catch (const CoreError& e) {
+        EXPECT_EQ(e.message(), "line 1, column 10: expected a value");
+    }
+}
+
+// The last of many keys repeats the first: found, however many keys lie between.
+TEST(JsonReaderTest, FindsARepeatedKeyAmongManyKeys) {
+    std::string json = "{";
+    for (int i = 0; i < 20'000; ++i)
+        json += "\"k" + std::to_string(i) + "\":0,";
+    json += "\"k0\":1}";
+    try {
+        readJson(json);
+        ADD_FAILURE() << "accepted";
+    } catch (const CoreError& e) {
+        EXPECT_NE(e.message().find("the key \"k0\" appears twice"), std::string::npos)
+            << e.message();
+    }
+}
+
+TEST(Utf8TextTest, EscapedControlsKeepsEverythingButControlCharacters) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"cup 2026", "cup 2026"},
+        {"two\nlines\r\tand a tab", "two\\nlines\\r\\tand a tab"},
+        {"\x1B[2Jclear", "\\u001b[2Jclear"},
+        {std::string("nul\0x", 5), "nul\\u0000x"},
+        {"del\x7F", "del\\u007f"},
+        {"csi \xC2\x9B"
+         "2J",
+         "csi \\u009b2J"},
+        {"Кубок \xC2\xA0é", "Кубок \xC2\xA0é"},  // no-break space and letters pass
+        {"\xE9t\xE9", "\xE9t\xE9"},              // bytes that are not UTF-8 pass as they are
+    };
+    for (const auto& [text, shown] : cases)
+        EXPECT_EQ(escapedControls(text), shown) << text;
+}
+
+// A profile's name and values reach the Profile cell of the table: a line break in one
+// stays in its row.
+TEST(Utf8TextTest, AProfileTextCannotBreakATableRow) {
+    const CompetitionProfile profile = parseCompetitionProfile(
+        R"({"name": "cup\nfake row", "difficulty": ["Deity\n| injected", "Sid"]})");
+    SaveReading reading;
+    reading.identity.difficultyName = ShortName("Emperor");
+    ReportRow row = judgedRow("a.sav", "t", reading, ReloadParameters{});
+    checkRowProfile(row, profile);
+    const std::vector<std::string> cells = tableCells(row, ".", ProfileColumn::Shown);
+    ASSERT_FALSE(cells.empty());
+    EXPECT_EQ(cells.back().find('\n'), std::string::npos) << cells.back();
+    EXPECT_NE(cells.back().find("Deity\\n| injected"), std::string::npos) << cells.back();
+}
+
+}  // namespace
+}  // namespace vexmoor::core
