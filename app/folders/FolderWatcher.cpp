@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QSet>
 #include <algorithm>
+#include <cerrno>
 #include <utility>
 
 #include "app/common/AppError.h"
@@ -50,16 +51,23 @@ FolderWatcher::FolderWatcher(QByteArray folder, std::chrono::milliseconds settle
     connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &FolderWatcher::fileChanged);
     connect(&rescanTimer_, &QTimer::timeout, this, &FolderWatcher::rescanFolder);
     connect(&settleTimer_, &QTimer::timeout, this, &FolderWatcher::settle);
+    connect(&folderCheckTimer_, &QTimer::timeout, this, [this] {
+        if (!lost_ && !folderIsTheWatchedOne()) lose(removedMessage());
+    });
 }
 
 QList<QByteArray> FolderWatcher::start() {
     savesInFolder(folder_);  // throws the reason when the folder cannot be read
+    // Taken before the watch is added: a folder put under the name in between is a change.
+    if (struct stat folder{}; ::stat(folder_.constData(), &folder) == 0)
+        folderIdentity_ = std::pair(folder.st_dev, folder.st_ino);
     if (watchedFolder_.isEmpty())
         throw AppError(QStringLiteral("Cannot watch the folder \"") + displayPath(folder_) +
                        QStringLiteral("\": its name is not valid UTF-8"));
     if (!watcher_.addPath(watchedFolder_))
         throw AppError(QStringLiteral("Cannot watch the folder \"") + displayPath(folder_) +
                        QStringLiteral("\""));
+    folderCheckTimer_.start(kFolderCheckInterval);
     // Listed again now that the folder is watched: a save that comes after this listing
     // brings a notification.
     const QList<QByteArray> saves = savesInFolder(folder_);
@@ -96,6 +104,14 @@ bool FolderWatcher::unchangedForNotWholeSettleTime(const QByteArray& path) {
     return false;
 }
 
+// Whether the folder's name (through any links) still leads to the folder found at the
+// start: not after a rename, a new folder under the name, or a link turned elsewhere.
+bool FolderWatcher::folderIsTheWatchedOne() {
+    struct stat folder {};
+    if (::stat(folder_.constData(), &folder) != 0) return errno != ENOENT && errno != ENOTDIR;
+    return !folderIdentity_ || *folderIdentity_ == std::pair(folder.st_dev, folder.st_ino);
+}
+
 std::optional<FolderWatcher::FileState> FolderWatcher::stateOf(const QByteArray& path) {
     struct stat status {};
     if (::stat(path.constData(), &status) != 0) return std::nullopt;
@@ -105,7 +121,8 @@ std::optional<FolderWatcher::FileState> FolderWatcher::stateOf(const QByteArray&
 void FolderWatcher::rescanFolder() {
     if (lost_) return;
     // Qt drops the watch of a folder that was removed (or unmounted).
-    if (!watcher_.directories().contains(watchedFolder_)) return lose(removedMessage());
+    if (!watcher_.directories().contains(watchedFolder_) || !folderIsTheWatchedOne())
+        return lose(removedMessage());
     QList<QByteArray> saves;
     try {
         saves = savesInFolder(folder_);
@@ -125,6 +142,7 @@ void FolderWatcher::rescanFolder() {
 
 void FolderWatcher::fileChanged(const QString& watchedName) {
     if (lost_) return;
+    if (!folderIsTheWatchedOne()) return lose(removedMessage());
     const QByteArray path = watchedFiles_.value(watchedName);
     if (path.isEmpty()) return;
     // A save replaced by a rename or deleted loses its watch; the file now under the name,
@@ -168,6 +186,7 @@ void FolderWatcher::forget(const QByteArray& path) {
 }
 
 void FolderWatcher::settle() {
+    if (!folderIsTheWatchedOne()) return lose(removedMessage());
     const Clock::time_point now = Clock::now();
     std::vector<std::pair<QByteArray, FileState>> ready;
     for (const QByteArray& path : pending_.keys()) {
@@ -212,6 +231,7 @@ void FolderWatcher::lose(const QString& message) {
     lost_ = true;
     rescanTimer_.stop();
     settleTimer_.stop();
+    folderCheckTimer_.stop();
     pending_.clear();
     settled_.clear();
     settledSince_.clear();

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <ctime>
 #include <optional>
+#include <utility>
 
 namespace vexmoor {
 
@@ -33,6 +34,8 @@ class FolderWatcher : public QObject {
     // How long a save that does not read as a whole save must stay unchanged: a game or a
     // copy that pauses longer than the settle time leaves a cut save for a while.
     static constexpr std::chrono::milliseconds kNotWholeSettleTime{3000};
+    // How often the folder's name is checked to still lead to the folder watched.
+    static constexpr std::chrono::milliseconds kFolderCheckInterval{1000};
 
     explicit FolderWatcher(QByteArray folder, std::chrono::milliseconds settleTime = kSettleTime,
                            QObject* parent = nullptr);
@@ -76,6 +79,7 @@ class FolderWatcher : public QObject {
     };
 
     static std::optional<FileState> stateOf(const QByteArray& path);
+    bool folderIsTheWatchedOne();
 
     void rescanFolder();
     void fileChanged(const QString& watchedName);
@@ -93,6 +97,12 @@ class FolderWatcher : public QObject {
     QFileSystemWatcher watcher_;
     QTimer rescanTimer_;  // gathers a burst of folder notifications into one listing
     QTimer settleTimer_;  // runs only while a save is waiting to settle
+    // The folder's notifications stop when it is renamed, and never come when the name is
+    // given to another folder or a link is turned to one: its identity is checked on every
+    // notification and on this timer.
+    QTimer folderCheckTimer_;
+    std::optional<std::pair<dev_t, ino_t>>
+        folderIdentity_;                    // the folder the name led to at the start
     QHash<QByteArray, FileState> settled_;  // as last reported, or as found at the start
     QHash<QByteArray, Pending> pending_;
     QHash<QByteArray, Clock::time_point> settledSince_;  // of saves reported, their Pending::since

@@ -21,6 +21,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -404,6 +405,60 @@ TEST(WatchTest, TheFolderRemovedWhileWatchedEndsTheWatchWithAMessage) {
     EXPECT_EQ(watch.waitForExit(), 1);
     EXPECT_EQ(watch.err(), "vexmoor watch: The folder \"" + path + "\" was removed or renamed\n");
     EXPECT_EQ(watch.lines().size(), 1);  // the row from before stays
+}
+
+// The folder's name given to another folder, or a watched link turned to one: the watch
+// ends as for a removed folder, and no row comes from the folder under its old name.
+TEST(WatchTest, TheFolderRenamedReplacedOrRetargetedEndsTheWatchWithAMessage) {
+    const struct {
+        const char* name;
+        bool watchLink;  // watch a link to the folder rather than the folder
+        std::function<void(const QByteArray& watched, const QByteArray& target,
+                           const QByteArray& other)>
+            change;
+    } cases[] = {
+        {"renamed, a new folder made under its name", false,
+         [](const QByteArray& watched, const QByteArray&, const QByteArray&) {
+             ASSERT_EQ(::rename(watched.constData(), (watched + ".old").constData()), 0);
+             ASSERT_EQ(::mkdir(watched.constData(), 0700), 0);
+         }},
+        {"replaced by a link to another folder", false,
+         [](const QByteArray& watched, const QByteArray&, const QByteArray& other) {
+             ASSERT_EQ(::rename(watched.constData(), (watched + ".old").constData()), 0);
+             ASSERT_EQ(::symlink(other.constData(), watched.constData()), 0);
+         }},
+        {"its link turned to another folder", true,
+         [](const QByteArray& watched, const QByteArray&, const QByteArray& other) {
+             const QByteArray turned = watched + ".new";
+             ASSERT_EQ(::symlink(other.constData(), turned.constData()), 0);
+             ASSERT_EQ(::rename(turned.constData(), watched.constData()), 0);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scratch scratch;
+        const QByteArray target = scratch.path("saves");
+        const QByteArray other = scratch.path("other");
+        ASSERT_EQ(::mkdir(target.constData(), 0700), 0);
+        ASSERT_EQ(::mkdir(other.constData(), 0700), 0);
+        QByteArray watched = target;
+        if (c.watchLink) {
+            watched = scratch.path("link");
+            ASSERT_EQ(::symlink(target.constData(), watched.constData()), 0);
+        }
+        WatchRun watch({"--json", watched});
+        ASSERT_TRUE(watch.waitUntilWatching(1)) << watch.err().data();
+
+        c.change(watched, target, other);
+        // Saves written under the old folder and into the one now under the name.
+        writeInPlace(scratch.path(c.watchLink ? "saves/old.sav" : "saves.old/old.sav"), save(1));
+        writeInPlace(scratch.path("other/new.sav"), save(2));
+        writeInPlace(watched + "/new.sav", save(3));
+        EXPECT_EQ(watch.waitForExit(), 1);
+        EXPECT_EQ(watch.err(),
+                  "vexmoor watch: The folder \"" + watched + "\" was removed or renamed\n");
+        EXPECT_TRUE(watch.lines().isEmpty()) << watch.lines().join('\n').data();
+    }
 }
 
 TEST(WatchTest, AnOutputThatCannotBeWrittenEndsTheWatch) {

@@ -107,5 +107,19 @@ TEST_F(WatchTest, AFolderRemovedWhileWatchedEndsTheWatchWithAMessage) {
     EXPECT_EQ(window->windowTitle(), "Vexmoor (version 1.4)");
 }
 
+// Renamed, with a new folder made under its name: the watch ends even when nothing is
+// written anywhere afterwards.
+TEST_F(WatchTest, AFolderRenamedWhileWatchedEndsTheWatchWithAMessage) {
+    const QString watched = makeFolder("saves");
+    watch(watched);
+    ASSERT_TRUE(watchAction()->isChecked());
+    ASSERT_TRUE(QDir(folder.path()).rename(QStringLiteral("saves"), QStringLiteral("saves.old")));
+    makeFolder("saves");
+    QTRY_COMPARE_WITH_TIMEOUT(errors.shown.size(), 1, kPatience);
+    EXPECT_TRUE(errors.shown[0].contains("was removed or renamed"))
+        << errors.shown[0].toStdString();
+    EXPECT_FALSE(watchAction()->isChecked());
+}
+
 }  // namespace
 }  // namespace vexmoor::testing
