@@ -5,6 +5,7 @@
 #include "core/CoreError.h"
 #include "core/JsonReader.h"
 #include "core/NumberText.h"
+#include "core/Utf8Text.h"
 
 namespace vexmoor::core {
 
@@ -142,6 +143,30 @@ CompetitionProfile parseCompetitionProfile(std::string_view json) {
             throw CoreError("the rule \"" + std::string(flag.name) +
                             "\" is both required and forbidden");
     return profile;
+}
+
+namespace {
+
+// The file's name as messages quote it: its control characters escaped.
+std::string quotedProfile(std::string_view fileName) {
+    return "The profile \"" + escapedControls(fileName) + "\"";
+}
+
+}  // namespace
+
+CompetitionProfile readCompetitionProfile(std::string_view fileName, std::string_view text) {
+    if (text.size() > kLargestProfileBytes)
+        throw CoreError(quotedProfile(fileName) + " is too large");
+    try {
+        return parseCompetitionProfile(text);
+    } catch (const CoreError& e) {
+        // The reason quotes the profile's own keys and values: shown, not obeyed.
+        throw CoreError(quotedProfile(fileName) + " is not valid: " + escapedControls(e.message()));
+    }
+}
+
+std::string unreadableProfileMessage(std::string_view fileName, std::string_view reason) {
+    return "Cannot read the profile \"" + escapedControls(fileName) + "\": " + std::string(reason);
 }
 
 std::string saveVersionText(const SaveVersion& version) {

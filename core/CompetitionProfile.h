@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -32,6 +33,18 @@ struct CompetitionProfile {
 // The profile in a JSON text. Unknown keys, unknown rule names, a rule both required and
 // forbidden, and values of the wrong kind are errors: throws CoreError with the reason.
 CompetitionProfile parseCompetitionProfile(std::string_view json);
+
+// A profile is a few hundred bytes; a file longer than this is not one, and a reader
+// needs to take no more than one byte beyond it to tell.
+inline constexpr std::size_t kLargestProfileBytes = 1 << 20;
+
+// The profile in the text of the file a user named fileName (its bytes), as every face
+// reports it: throws CoreError with "The profile "NAME" is too large" or "... is not
+// valid: REASON", control characters of the name and the reason escapedControls'.
+CompetitionProfile readCompetitionProfile(std::string_view fileName, std::string_view text);
+
+// The message of a profile file that could not be read, for the reason the system gave.
+std::string unreadableProfileMessage(std::string_view fileName, std::string_view reason);
 
 // Whether a save meets a profile, and each rule it breaks ("difficulty Emperor, not
 // Deity"). A value the save does not hold fails the check that needs it ("players

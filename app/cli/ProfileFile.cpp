@@ -8,18 +8,15 @@
 #include <cstring>
 
 #include "app/common/AppError.h"
-#include "core/Utf8Text.h"
+#include "core/CompetitionProfile.h"
 
 namespace vexmoor {
 
 namespace {
 
-QString shown(const QByteArray& path) {
-    return QString::fromStdString(core::escapedControls(path.toStdString()));
-}
-
 [[noreturn]] void cannotRead(const QByteArray& path, const QString& why) {
-    throw AppError(QStringLiteral("Cannot read the profile \"%1\": %2").arg(shown(path), why));
+    throw AppError(QString::fromStdString(
+        core::unreadableProfileMessage(path.toStdString(), why.toStdString())));
 }
 
 QString reason(int error) {
@@ -50,8 +47,6 @@ QByteArray readProfileFile(const QByteArray& path, qsizetype largest) {
         if (got == 0) break;
         done += got;
     }
-    if (done > largest)
-        throw AppError(QStringLiteral("The profile \"%1\" is too large").arg(shown(path)));
     text.truncate(done);
     return text;
 }

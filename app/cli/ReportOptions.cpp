@@ -4,8 +4,8 @@
 
 #include "app/cli/ProfileFile.h"
 #include "app/common/AppError.h"
+#include "core/CompetitionProfile.h"
 #include "core/CoreError.h"
-#include "core/Utf8Text.h"
 
 namespace vexmoor {
 
@@ -66,17 +66,13 @@ ReloadParameterTexts ReportOptions::parameters() const {
 
 std::optional<core::CompetitionProfile> ReportOptions::profile() const {
     if (!parser_.isSet(profile_)) return std::nullopt;
-    // A profile is a few hundred bytes; anything near this is not one.
-    constexpr qsizetype kLargestProfile = 1 << 20;
     const QByteArray name = parser_.value(profile_).toLatin1();
-    const QByteArray text = readProfileFile(name, kLargestProfile);
+    const QByteArray text = readProfileFile(name, qsizetype(core::kLargestProfileBytes));
     try {
-        return core::parseCompetitionProfile(text.toStdString());
+        return core::readCompetitionProfile(name.toStdString(),
+                                            std::string_view(text.constData(), text.size()));
     } catch (const core::CoreError& e) {
-        // The message quotes the profile's own keys and values: shown, not obeyed.
-        throw AppError(QStringLiteral("The profile \"%1\" is not valid: %2")
-                           .arg(QString::fromStdString(core::escapedControls(name.toStdString())),
-                                QString::fromStdString(core::escapedControls(e.message()))));
+        throw AppError(QString::fromStdString(e.message()));
     }
 }
 

@@ -104,6 +104,35 @@ TEST(CompetitionProfileTest, RefusesWhatIsNotAValidProfile) {
     }
 }
 
+// A profile read from a file: the messages every face shows name the file.
+TEST(CompetitionProfileTest, ReadFromAFileNamesItInTheMessage) {
+    EXPECT_EQ(readCompetitionProfile("deity.json", R"({"name": "Deity"})").name, "Deity");
+    const std::string largest(kLargestProfileBytes, ' ');
+    const struct {
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"{\"name\": 1}",
+         "The profile \"deity.json\" is not valid: \"name\": must be a string, not a number"},
+        {"",
+         "The profile \"deity.json\" is not valid: line 1, column 1: unexpected end of the text"},
+        {largest,
+         "The profile \"deity.json\" is not valid: line 1, column 1048577: unexpected end of the "
+         "text"},
+        {largest + " ", "The profile \"deity.json\" is too large"},
+    };
+    for (const auto& [text, message] : cases) {
+        try {
+            readCompetitionProfile("deity.json", text);
+            ADD_FAILURE() << "accepted: " << text.substr(0, 40);
+        } catch (const CoreError& e) {
+            EXPECT_EQ(e.message(), message);
+        }
+    }
+    EXPECT_EQ(unreadableProfileMessage("p.json", "No such file or directory"),
+              "Cannot read the profile \"p.json\": No such file or directory");
+}
+
 // The identity of a standard single-player Conquests game on Deity.
 SaveIdentity deityGame() {
     SaveIdentity identity;
