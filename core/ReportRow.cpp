@@ -13,6 +13,7 @@
 #include "core/CoreError.h"
 #include "core/NumberText.h"
 #include "core/SaveFingerprint.h"
+#include "core/SaveSeries.h"
 #include "core/Utf8Text.h"
 
 namespace vexmoor::core {
@@ -30,7 +31,10 @@ struct Composite {
 using Value = std::variant<std::monostate, bool, std::int64_t, double, std::string, Composite>;
 
 // Which rows carry a key in JSON; the CSV has every key, empty where JSON has none.
-enum class Presence { Always, WhenLoaded, WhenError };
+enum class Presence { Always, WhenLoaded, WhenError, InSeries };
+
+// The keys that the table and the CSV have only when asked for.
+enum class Group { Always, Profile, Series };
 
 using Align = ReportColumn::Align;
 using Sort = ReportColumn::Sort;
@@ -45,7 +49,7 @@ struct Field {
     Sort sort = Sort::ByValue;
     std::string (*cell)(const ReportRow&, std::string_view decimalSeparator) = nullptr;
     std::optional<double> (*sortValue)(const ReportRow&) = nullptr;
-    bool profileColumn = false;  // in the table and the CSV only when a profile was given
+    Group group = Group::Always;
 };
 
 // The time texts as the table shows them: without the padding of their first field.
@@ -126,6 +130,40 @@ Value profileValue(const ReportRow& row) {
     return Composite{"{\"name\":" + jsonString(verdict.name) + ",\"ok\":" +
                          (verdict.ok ? "true" : "false") + ",\"reasons\":" + reasons.json + '}',
                      verdict.ok ? "ok" : "failed: " + reasons.csv};
+}
+
+// The interval from the save before, when the row has one.
+const SeriesInterval* intervalOf(const ReportRow& row) {
+    return row.series && row.series->interval ? &*row.series->interval : nullptr;
+}
+
+Value ifInterval(const ReportRow& row, std::int32_t SeriesInterval::*member) {
+    const SeriesInterval* interval = intervalOf(row);
+    return interval ? Value(std::int64_t(interval->*member)) : Value();
+}
+
+std::optional<double> intervalOrder(const ReportRow& row, std::int32_t SeriesInterval::*member) {
+    const SeriesInterval* interval = intervalOf(row);
+    if (!interval) return std::nullopt;
+    return interval->*member;
+}
+
+std::vector<std::string> flagTexts(const ReportRow& row, bool withReasons) {
+    std::vector<std::string> texts;
+    for (const ContinuityFlag& flag : row.series->flags)
+        texts.push_back(std::string(continuityName(flag.flag)) +
+                        (withReasons ? ": " + flag.reason : std::string()));
+    return texts;
+}
+
+Value continuityValue(const ReportRow& row) {
+    const std::vector<std::string> names = flagTexts(row, false);
+    return listValue({names.begin(), names.end()}, ";");
+}
+
+Value continuityReasonsValue(const ReportRow& row) {
+    const std::vector<std::string> reasons = flagTexts(row, true);
+    return listValue({reasons.begin(), reasons.end()}, "; ");
 }
 
 std::string lightCell(const ReportRow& row) {
@@ -232,13 +270,108 @@ constexpr Field kFields[] = {
     {"winner", Presence::WhenLoaded, [](const ReportRow& r) { return ifKnown(r.identity.winner); }},
     {"rules", Presence::WhenLoaded, rulesValue},
     {"footprint", Presence::WhenLoaded, footprintValue},
+    {"series",
+     Presence::InSeries,
+     [](const ReportRow& r) { return Value(std::int64_t(r.series->series)); },
+     {},
+     Align::Right,
+     Sort::ByValue,
+     nullptr,
+     nullptr,
+     Group::Series},
+    {"previous",
+     Presence::InSeries,
+     [](const ReportRow& r) { return r.series->previous ? Value(*r.series->previous) : Value(); },
+     {},
+     Align::Left,
+     Sort::ByText,
+     nullptr,
+     nullptr,
+     Group::Series},
+    {"turnsPlayed", Presence::InSeries,
+     [](const ReportRow& r) { return ifInterval(r, &SeriesInterval::turnsPlayed); }, "Turns played",
+     Align::Right, Sort::ByValue,
+     [](const ReportRow& r, std::string_view) {
+         const SeriesInterval* interval = intervalOf(r);
+         return interval ? IntToStr(interval->turnsPlayed) : std::string();
+     },
+     [](const ReportRow& r) { return intervalOrder(r, &SeriesInterval::turnsPlayed); },
+     Group::Series},
+    {"playSecondsAdded", Presence::InSeries,
+     [](const ReportRow& r) { return ifInterval(r, &SeriesInterval::playSecondsAdded); },
+     "Time added", Align::Right, Sort::ByValue,
+     [](const ReportRow& r, std::string_view) {
+         const SeriesInterval* interval = intervalOf(r);
+         return interval ? trimmedTimeText(interval->playSecondsAdded) : std::string();
+     },
+     [](const ReportRow& r) { return intervalOrder(r, &SeriesInterval::playSecondsAdded); },
+     Group::Series},
+    {"reloadsAdded", Presence::InSeries,
+     [](const ReportRow& r) { return ifInterval(r, &SeriesInterval::reloadsAdded); },
+     "Reloads added", Align::Right, Sort::ByValue,
+     [](const ReportRow& r, std::string_view) {
+         const SeriesInterval* interval = intervalOf(r);
+         return interval ? IntToStr(interval->reloadsAdded) : std::string();
+     },
+     [](const ReportRow& r) { return intervalOrder(r, &SeriesInterval::reloadsAdded); },
+     Group::Series},
+    {"intervalMaxReloads", Presence::InSeries,
+     [](const ReportRow& r) {
+         const SeriesInterval* interval = intervalOf(r);
+         return interval && interval->verdict ? Value(interval->verdict->allowance) : Value();
+     },
+     "Interval max", Align::Right, Sort::ByValue,
+     [](const ReportRow& r, std::string_view) {
+         const SeriesInterval* interval = intervalOf(r);
+         return interval && interval->verdict ? IntToStr(interval->verdict->allowance)
+                                              : std::string();
+     },
+     [](const ReportRow& r) {
+         const SeriesInterval* interval = intervalOf(r);
+         return interval && interval->verdict
+                    ? std::optional<double>(double(interval->verdict->allowance))
+                    : std::nullopt;
+     },
+     Group::Series},
+    {"intervalLight", Presence::InSeries,
+     [](const ReportRow& r) {
+         const SeriesInterval* interval = intervalOf(r);
+         return interval && interval->verdict
+                    ? Value(std::string(lightName(interval->verdict->light)))
+                    : Value();
+     },
+     "Interval light", Align::Left, Sort::ByValue,
+     [](const ReportRow& r, std::string_view) {
+         const SeriesInterval* interval = intervalOf(r);
+         if (!interval) return std::string();
+         if (!interval->verdict) return "error: " + interval->controlError;
+         return std::string(lightName(interval->verdict->light));
+     },
+     [](const ReportRow& r) {
+         const SeriesInterval* interval = intervalOf(r);
+         return interval && interval->verdict ? std::optional<double>(int(interval->verdict->light))
+                                              : std::nullopt;
+     },
+     Group::Series},
+    {"continuity", Presence::InSeries, continuityValue, "Continuity", Align::Left, Sort::ByText,
+     [](const ReportRow& r, std::string_view) { return continuityText(r); }, nullptr,
+     Group::Series},
+    {"continuityReasons",
+     Presence::InSeries,
+     continuityReasonsValue,
+     {},
+     Align::Left,
+     Sort::ByText,
+     nullptr,
+     nullptr,
+     Group::Series},
     {"profile", Presence::WhenLoaded, profileValue, "Profile", Align::Left, Sort::ByText,
      [](const ReportRow& r, std::string_view) {
          // The profile's own texts: a line break in one must not break the table's row.
          return r.profile ? escapedControls(std::get<Composite>(profileValue(r)).csv)
                           : std::string();
      },
-     nullptr, true},
+     nullptr, Group::Profile},
     {"error", Presence::WhenError,
      [](const ReportRow& r) {
          const std::string_view error = errorOf(r);
@@ -250,8 +383,16 @@ constexpr bool inTable(const Field& field) {
     return !field.header.empty();
 }
 
-bool shown(const Field& field, ProfileColumn profile) {
-    return !field.profileColumn || profile == ProfileColumn::Shown;
+bool shown(const Field& field, ProfileColumn profile, SeriesColumns series) {
+    switch (field.group) {
+        case Group::Always:
+            return true;
+        case Group::Profile:
+            return profile == ProfileColumn::Shown;
+        case Group::Series:
+            return series == SeriesColumns::Shown;
+    }
+    return false;
 }
 
 constexpr std::size_t kColumnCount = [] {
@@ -261,22 +402,35 @@ constexpr std::size_t kColumnCount = [] {
     return count;
 }();
 
-// The profile's column comes last in the table, so that the table without it is the
-// columns before.
+// The profile's column comes last in the table.
 static_assert([] {
     const Field* last = nullptr;
     for (const Field& field : kFields)
         if (inTable(field)) last = &field;
-    return last->profileColumn;
+    return last->group == Group::Profile;
 }());
 
-constexpr std::array<ReportColumn, kColumnCount> kColumns = [] {
+// The table's columns with and without the profile's and the series' columns.
+struct ColumnSet {
     std::array<ReportColumn, kColumnCount> columns{};
-    std::size_t i = 0;
-    for (const Field& field : kFields)
-        if (inTable(field)) columns[i++] = {field.key, field.header, field.align, field.sort};
-    return columns;
-}();
+    std::size_t count = 0;
+};
+
+constexpr ColumnSet columnSet(bool profile, bool series) {
+    ColumnSet set;
+    for (const Field& field : kFields) {
+        if (!inTable(field)) continue;
+        if (field.group == Group::Profile && !profile) continue;
+        if (field.group == Group::Series && !series) continue;
+        set.columns[set.count++] = {field.key, field.header, field.align, field.sort};
+    }
+    return set;
+}
+
+constexpr std::array<std::array<ColumnSet, 2>, 2> kColumnSets{{
+    {{columnSet(false, false), columnSet(false, true)}},
+    {{columnSet(true, false), columnSet(true, true)}},
+}};
 
 bool present(const Field& field, const ReportRow& row) {
     switch (field.presence) {
@@ -286,6 +440,8 @@ bool present(const Field& field, const ReportRow& row) {
             return row.loadError.empty();
         case Presence::WhenError:
             return !errorOf(row).empty();
+        case Presence::InSeries:
+            return row.series.has_value();
     }
     return false;
 }
@@ -446,21 +602,21 @@ void checkRowProfile(ReportRow& row, const CompetitionProfile& profile) {
     if (row.loadError.empty()) row.profile = checkProfile(profile, row.identity);
 }
 
-std::string csvHeader(ProfileColumn profile) {
+std::string csvHeader(ProfileColumn profile, SeriesColumns series) {
     std::string line;
     for (const Field& field : kFields) {
-        if (!shown(field, profile)) continue;
+        if (!shown(field, profile, series)) continue;
         if (!line.empty()) line += ',';
         line += field.key;
     }
     return line + '\n';
 }
 
-std::string csvLine(const ReportRow& row, ProfileColumn profile) {
+std::string csvLine(const ReportRow& row, ProfileColumn profile, SeriesColumns series) {
     std::string line;
     bool first = true;
     for (const Field& field : kFields) {
-        if (!shown(field, profile)) continue;
+        if (!shown(field, profile, series)) continue;
         if (!first) line += ',';
         first = false;
         if (present(field, row)) line += csvValue(field.value(row));
@@ -468,27 +624,29 @@ std::string csvLine(const ReportRow& row, ProfileColumn profile) {
     return line + '\n';
 }
 
-std::span<const ReportColumn> reportColumns(ProfileColumn profile) {
-    const std::span<const ReportColumn> all = kColumns;
-    return profile == ProfileColumn::Shown ? all : all.first(all.size() - 1);
+std::span<const ReportColumn> reportColumns(ProfileColumn profile, SeriesColumns series) {
+    const ColumnSet& set = kColumnSets[profile == ProfileColumn::Shown ? 1 : 0]
+                                      [series == SeriesColumns::Shown ? 1 : 0];
+    return std::span<const ReportColumn>(set.columns).first(set.count);
 }
 
 std::vector<std::string> tableCells(const ReportRow& row, std::string_view decimalSeparator,
-                                    ProfileColumn profile) {
+                                    ProfileColumn profile, SeriesColumns series) {
     if (!row.loadError.empty()) return {row.file, "error: " + row.loadError};
     std::vector<std::string> cells;
     cells.reserve(kColumnCount);
     for (const Field& field : kFields)
-        if (inTable(field) && shown(field, profile))
+        if (inTable(field) && shown(field, profile, series))
             cells.push_back(field.cell(row, decimalSeparator));
     return cells;
 }
 
-std::vector<std::optional<double>> sortValues(const ReportRow& row, ProfileColumn profile) {
+std::vector<std::optional<double>> sortValues(const ReportRow& row, ProfileColumn profile,
+                                              SeriesColumns series) {
     std::vector<std::optional<double>> values;
     values.reserve(kColumnCount);
     for (const Field& field : kFields) {
-        if (!inTable(field) || !shown(field, profile)) continue;
+        if (!inTable(field) || !shown(field, profile, series)) continue;
         const bool known = field.sortValue != nullptr && row.loadError.empty();
         values.push_back(known ? field.sortValue(row) : std::nullopt);
     }

@@ -11,6 +11,7 @@
 #include "core/SaveFacts.h"
 #include "core/SaveIdentity.h"
 #include "core/SaveIntegrity.h"
+#include "core/SeriesPlace.h"
 
 // The rows of `vexmoor report` and of the web page's table of saves: what one save gave,
 // and the forms it is written in (a CSV line, a JSON object, the cells of a table). Each
@@ -27,6 +28,7 @@ struct ReportRow {
     std::optional<ReloadVerdict> verdict;   // none when the reload control failed
     std::string controlError;               // why it failed
     std::optional<ProfileVerdict> profile;  // the competition's verdict, when one was asked for
+    std::optional<SeriesPlace> series;      // its place in a series, when saves were judged as one
 
     // The save was loaded and judged.
     bool judged() const { return loadError.empty() && controlError.empty(); }
@@ -49,6 +51,12 @@ void checkRowProfile(ReportRow& row, const CompetitionProfile& profile);
 // (null without a verdict).
 enum class ProfileColumn { Hidden, Shown };
 
+// Whether the table and the CSV have the series' columns (series, previous, turnsPlayed,
+// playSecondsAdded, reloadsAdded, intervalMaxReloads, intervalLight, continuity,
+// continuityReasons): only in a report of series. JSON has the keys whenever the row has
+// a place in a series, a row that could not be loaded too.
+enum class SeriesColumns { Hidden, Shown };
+
 // Converts the three parameter texts as the reload control does (days, sessions, minutes)
 // and runs the control once for a save with one second of playing time: what fails there
 // fails for every save (a conversion, days x sessions out of range, an allowance below the
@@ -62,7 +70,9 @@ ReloadParameters parseReportParameters(std::string_view days, std::string_view s
 // turn, year, playSeconds, reloads, sessionSeconds, reloadPercent, edited, maxReloads,
 // light, integrity, version, product, difficulty, players, humanPlayers, mapSize, seed,
 // fingerprint, victory, winner, rules (an object of the named flags), footprint (an array
-// of the marks), profile ({"name", "ok", "reasons"} or null), and error when there is one. A value
+// of the marks), in a series its keys (the interval's null for a series' first save, the
+// continuity an array of flag names, continuityReasons "flag: reason" for each), profile
+// ({"name", "ok", "reasons"} or null), and error when there is one. A value
 // the save does not hold is null. A save that could not be loaded has only file and error; one
 // whose reload control failed has maxReloads and light null. The file name's bytes that are not
 // UTF-8 are written as "\udcXX".
@@ -78,9 +88,11 @@ std::optional<std::string> valueText(const ReportRow& row, std::string_view key)
 // own bytes; booleans as true and false; the percentage in its shortest exact form. The
 // rules are the names of the flags that are set, separated by ';' ("none" when none is);
 // the footprint its marks separated by ';'; the profile "ok" or "failed: " and its reasons
-// separated by "; ".
-std::string csvHeader(ProfileColumn profile = ProfileColumn::Hidden);
-std::string csvLine(const ReportRow& row, ProfileColumn profile = ProfileColumn::Hidden);
+// separated by "; "; the continuity its flags separated by ';', its reasons by "; ".
+std::string csvHeader(ProfileColumn profile = ProfileColumn::Hidden,
+                      SeriesColumns series = SeriesColumns::Hidden);
+std::string csvLine(const ReportRow& row, ProfileColumn profile = ProfileColumn::Hidden,
+                    SeriesColumns series = SeriesColumns::Hidden);
 
 // The columns of the table for people.
 struct ReportColumn {
@@ -91,18 +103,23 @@ struct ReportColumn {
     Align align;              // text to the left, numbers to the right
     Sort sort;                // by the cell's text, or by sortValues
 };
-std::span<const ReportColumn> reportColumns(ProfileColumn profile = ProfileColumn::Hidden);
+std::span<const ReportColumn> reportColumns(ProfileColumn profile = ProfileColumn::Hidden,
+                                            SeriesColumns series = SeriesColumns::Hidden);
 
 // The row's cells, one per column, as the window shows the values (the percentage with
 // decimalSeparator). A save that could not be loaded has two cells: the file and
 // "error: " with the reason; a failed reload control gives "error: " in the light's cell.
-// The light of a save that is not whole carries the reason: "green (truncated)".
+// The light of a save that is not whole carries the reason: "green (truncated)". In a
+// series the continuity's cell is "first save" or "continuous" without a flag, else each
+// flag with its reason.
 std::vector<std::string> tableCells(const ReportRow& row, std::string_view decimalSeparator,
-                                    ProfileColumn profile = ProfileColumn::Hidden);
+                                    ProfileColumn profile = ProfileColumn::Hidden,
+                                    SeriesColumns series = SeriesColumns::Hidden);
 
 // What a column sorted ByValue orders the rows by, one per column: a number (the light by
 // its severity), or nothing where the row has none (and for the columns sorted ByText).
 std::vector<std::optional<double>> sortValues(const ReportRow& row,
-                                              ProfileColumn profile = ProfileColumn::Hidden);
+                                              ProfileColumn profile = ProfileColumn::Hidden,
+                                              SeriesColumns series = SeriesColumns::Hidden);
 
 }  // namespace vexmoor::core

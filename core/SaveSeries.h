@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/ReloadControl.h"
+#include "core/ReportRow.h"
+#include "core/SeriesPlace.h"
+
+// A series: saves that a referee puts together as one player's game, judged save by save
+// against the one before. The saves are ordered as the game went: by turn, then playing
+// time (saves without a GAME record come after, then those that could not be loaded, each
+// in the order given). Whether they are one game is what the fingerprint says; whether
+// they are one player's line of play is what the turns, playing times and reload counts
+// say. The first save is the reference for the game's identity (fingerprint, seed,
+// version, difficulty, rules, map size): the first that holds a value stands for it.
+namespace vexmoor::core {
+
+// Gives the rows in the game's order, each with its place (SeriesPlace) in series number:
+// the previous save's file, the interval from it (turns played, playing time and reloads
+// added, and the reload control with parameters over the interval's playing time and
+// reloads, red when the save is edited, as for a whole save) and the continuity flags.
+// `turn back` needs the order of saving, which the rows do not carry: see SeriesLog.
+std::vector<ReportRow> judgeSeries(std::vector<ReportRow> rows, std::int32_t number,
+                                   const ReloadParameters& parameters);
+
+// The game's order of rows as positions into rows: judgeSeries gives rows[order[0]],
+// rows[order[1]], ... in this order.
+std::vector<std::size_t> seriesOrder(const std::vector<ReportRow>& rows);
+
+// A series as its saves are made (a watched folder): the saves already there, then each
+// new one as it settles, judged within the series so far.
+class SeriesLog {
+  public:
+    SeriesLog(std::int32_t number, const ReloadParameters& parameters);
+
+    // A save that was there before the watch began; its place in the order of saving is
+    // not known, so it is never `turn back`, but a later save can be.
+    void addEarlier(ReportRow row);
+
+    // A save just made (or made again): its row judged within the series so far, `turn
+    // back` when its turn is below that of a save seen before it.
+    ReportRow add(ReportRow row);
+
+    // Whether every save seen so far that has a fingerprint has the same one.
+    bool oneGame() const;
+
+    // The parameters of the reload control over the intervals of the saves added from now.
+    void setParameters(const ReloadParameters& parameters) { parameters_ = parameters; }
+
+  private:
+    std::int32_t number_;
+    ReloadParameters parameters_;
+    std::vector<ReportRow> seen_;  // in the order of saving
+};
+
+// The heading of a series for people: "Series 1: fingerprint 0123456789abcdef, 4 saves,
+// continuous", or "..., 4 saves, not continuous: replayed, reloads back" with each flag
+// that occurs once. rows are one series as judgeSeries gives them.
+std::string seriesHeading(std::span<const ReportRow> rows);
+
+// Whether no save of the series carries a flag.
+bool continuous(std::span<const ReportRow> rows);
+
+// A row's continuity for people: "first save" or "continuous" without a flag, else each
+// flag with its reason, separated by "; ". Empty for a row outside a series.
+std::string continuityText(const ReportRow& row);
+
+// A row's interval for people: "4 turns, 0:33:20 and 1 reload since 2.sav: max 1, green";
+// "first save"; "since 2.sav" alone where either save has no GAME record. Empty for a
+// row outside a series.
+std::string intervalText(const ReportRow& row);
+
+}  // namespace vexmoor::core

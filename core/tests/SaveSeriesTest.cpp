@@ -1,0 +1,243 @@
+// Series of saves made from the real saves with their turn, playing time and reload records
+// rewritten: the game's order, the intervals and each continuity flag.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/ReportRow.h"
+#include "core/SaveImage.h"
+#include "core/SaveIntegrity.h"
+#include "core/SaveSeries.h"
+#include "tests/support/SeriesSaves.h"
+
+namespace vexmoor::core {
+namespace {
+
+using vexmoor::testing::SeriesSave;
+
+std::string fileBytes(const char* name) {
+    const auto path = std::filesystem::path(VEXMOOR_TEST_DATA_DIR) / "civ3-saves" / name;
+    std::ifstream file(path, std::ios::binary);
+    EXPECT_TRUE(file.good()) << path;
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+class SaveSeriesTest : public ::testing::Test {
+  protected:
+    // The row of a save as `report` makes it.
+    ReportRow row(const std::string& name, const std::string& bytes) {
+        image_->readBytes(name, reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                          std::int64_t(bytes.size()), 0);
+        image_->commitLoad();
+        return judgedRow(name, "2026-01-01T00:00:00",
+                         readSave(image_->data(), image_->size(), image_->decodeOutcome()),
+                         ReloadParameters{});
+    }
+
+    // unc-test.sav (turn 258, 85,364 s, 4 reloads) as saved at another point.
+    SeriesSave unc(std::int32_t turn, std::int32_t seconds, std::int32_t reloads) {
+        SeriesSave save(unc_);
+        save.turn(turn).playSeconds(seconds).reloads(reloads);
+        return save;
+    }
+
+    // The expanded image of cotm162.SAV: a game of its own.
+    std::string otherGame() {
+        row("cotm162.SAV", fileBytes("cotm162.SAV"));
+        return std::string(reinterpret_cast<const char*>(image_->data()),
+                           std::size_t(image_->size()));
+    }
+
+    std::unique_ptr<SaveImage> image_ = std::make_unique<SaveImage>();
+    const std::string unc_ = fileBytes("unc-test.sav");
+};
+
+struct Expected {
+    const char* file;
+    std::vector<Continuity> flags;
+};
+
+void expectSeries(const std::vector<ReportRow>& rows, const std::vector<Expected>& expected) {
+    ASSERT_EQ(rows.size(), expected.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(rows[i].file);
+        EXPECT_EQ(rows[i].file, expected[i].file);
+        ASSERT_TRUE(rows[i].series);
+        EXPECT_EQ(rows[i].series->series, 3);
+        std::vector<Continuity> flags;
+        for (const ContinuityFlag& flag : rows[i].series->flags) {
+            flags.push_back(flag.flag);
+            EXPECT_FALSE(flag.reason.empty());
+        }
+        EXPECT_EQ(flags, expected[i].flags);
+        if (i == 0) {
+            EXPECT_FALSE(rows[i].series->previous);
+            EXPECT_FALSE(rows[i].series->interval);
+        } else {
+            EXPECT_EQ(rows[i].series->previous, rows[i - 1].file);
+        }
+    }
+}
+
+TEST_F(SaveSeriesTest, ACleanSeriesInTheGamesOrderWithItsIntervals) {
+    // Given out of order, as a folder's names might list them.
+    std::vector<ReportRow> rows{
+        row("d.sav", unc(262, 88000, 9).bytes()),
+        row("b.sav", unc(254, 82000, 3).bytes()),
+        row("c.sav", unc_),
+        row("a.sav", unc(250, 80000, 2).bytes()),
+    };
+    rows = judgeSeries(std::move(rows), 3, ReloadParameters{});
+    expectSeries(rows, {{"a.sav", {}}, {"b.sav", {}}, {"c.sav", {}}, {"d.sav", {}}});
+    EXPECT_TRUE(continuous(rows));
+
+    const SeriesInterval& b = *rows[1].series->interval;
+    EXPECT_EQ(b.turnsPlayed, 4);
+    EXPECT_EQ(b.playSecondsAdded, 2000);
+    EXPECT_EQ(b.reloadsAdded, 1);
+    EXPECT_EQ(b.verdict->allowance, 1);  // 2000 s hold one session of 30 minutes
+    EXPECT_EQ(b.verdict->light, Light::Green);
+    const SeriesInterval& c = *rows[2].series->interval;
+    EXPECT_EQ(c.playSecondsAdded, 3364);
+    EXPECT_EQ(c.reloadsAdded, 1);
+    // Five reloads in 2,636 s: red for the interval, though the whole save (9 reloads in
+    // 24 hours) is green; the light is no break in the line of play.
+    const SeriesInterval& d = *rows[3].series->interval;
+    EXPECT_EQ(d.reloadsAdded, 5);
+    EXPECT_EQ(d.verdict->light, Light::Red);
+    EXPECT_EQ(rows[3].verdict->light, Light::Green);
+
+    const std::string fingerprint = *valueText(rows[0], "fingerprint");
+    EXPECT_EQ(seriesHeading(rows),
+              "Series 3: fingerprint " + fingerprint + ", 4 saves, continuous");
+}
+
+TEST_F(SaveSeriesTest, EachBreakInTheLineOfPlay) {
+    const std::string cotm = otherGame();
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, std::string>> saves;
+        std::vector<Expected> expected;
+        std::string reason;  // the flagged save's, "flag: reason"
+    };
+    const Case cases[] = {
+        {"a turn played twice",
+         {{"a.sav", unc(250, 80000, 2).bytes()},
+          {"b.sav", unc(254, 82000, 3).bytes()},
+          {"b2.sav", unc(254, 82500, 4).bytes()},
+          {"c.sav", unc_}},
+         {{"a.sav", {}}, {"b.sav", {}}, {"b2.sav", {Continuity::Replayed}}, {"c.sav", {}}},
+         "replayed: turn 254 at 22:46:40 and at 22:55: 0"},
+        {"a reload count going down",
+         {{"a.sav", unc(250, 80000, 2).bytes()},
+          {"b.sav", unc(254, 82000, 3).bytes()},
+          {"c.sav", unc(258, 85364, 2).bytes()},
+          {"d.sav", unc(262, 88000, 5).bytes()}},
+         {{"a.sav", {}}, {"b.sav", {}}, {"c.sav", {Continuity::ReloadsBack}}, {"d.sav", {}}},
+         "reloads back: 2 reloads, below 3 at turn 254"},
+        {"less playing time at a later turn",
+         {{"a.sav", unc(250, 80000, 2).bytes()},
+          {"b.sav", unc(254, 82000, 3).bytes()},
+          {"c.sav", unc(258, 81000, 4).bytes()}},
+         {{"a.sav", {}}, {"b.sav", {}}, {"c.sav", {Continuity::TimeBack}}},
+         "time back: play time 22:30: 0, below 22:46:40 at turn 254"},
+        {"a save of another game slipped in",
+         {{"a.sav", unc(250, 80000, 2).bytes()},
+          {"b.sav", unc(254, 82000, 3).bytes()},
+          {"other.sav", SeriesSave(cotm).turn(256).playSeconds(84000).reloads(3).bytes()},
+          {"c.sav", unc_}},
+         {{"a.sav", {}},
+          {"b.sav", {}},
+          {"other.sav", {Continuity::OtherGame, Continuity::Changed}},
+          {"c.sav", {}}},
+         ""},
+        {"a tool mark appearing",
+         {{"a.sav", unc(250, 80000, 2).bytes()},
+          {"b.sav", unc(254, 82000, 3).bytes()},
+          {"c.sav", unc(258, 85364, 4).c3mtMark().bytes()},
+          {"d.sav", unc(262, 88000, 5).c3mtMark().bytes()}},
+         {{"a.sav", {}}, {"b.sav", {}}, {"c.sav", {Continuity::ToolMark}}, {"d.sav", {}}},
+         "tool mark: C3MT, not in the save before"},
+        {"a truncated save in the middle",
+         {{"a.sav", unc(250, 80000, 2).bytes()},
+          {"b.sav", unc(254, 82000, 3).cutInReloadList().bytes()},
+          {"c.sav", unc_}},
+         {{"a.sav", {}}, {"b.sav", {Continuity::NotWhole}}, {"c.sav", {}}},
+         "not whole: truncated"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<ReportRow> rows;
+        for (auto it = c.saves.rbegin(); it != c.saves.rend(); ++it)
+            rows.push_back(row(it->first, it->second));
+        rows = judgeSeries(std::move(rows), 3, ReloadParameters{});
+        expectSeries(rows, c.expected);
+        EXPECT_FALSE(continuous(rows));
+        for (const ReportRow& judged : rows) {
+            if (!judged.series->flags.empty() && !c.reason.empty()) {
+                EXPECT_EQ(*valueText(judged, "continuityReasons"), c.reason);
+            }
+        }
+    }
+}
+
+TEST_F(SaveSeriesTest, AnotherGameIsNamedByItsFingerprintAndWhatChanged) {
+    const std::string cotm = otherGame();
+    std::vector<ReportRow> rows = judgeSeries(
+        {row("a.sav", unc(250, 80000, 2).bytes()),
+         row("other.sav", SeriesSave(cotm).turn(256).playSeconds(84000).reloads(3).bytes())},
+        1, ReloadParameters{});
+    const std::string reasons = *valueText(rows[1], "continuityReasons");
+    EXPECT_EQ(reasons.rfind("other game: fingerprint " + *valueText(rows[1], "fingerprint") +
+                                ", not " + *valueText(rows[0], "fingerprint") + "; changed: ",
+                            0),
+              0u)
+        << reasons;
+    EXPECT_NE(reasons.find("difficulty Deity, not "), std::string::npos) << reasons;
+    EXPECT_EQ(*valueText(rows[1], "continuity"), "other game;changed");
+    EXPECT_EQ(seriesHeading(rows).substr(seriesHeading(rows).find(", 2 saves")),
+              ", 2 saves, not continuous: other game, changed");
+}
+
+// A player who reloads an earlier save and saves again goes back in turns; only the order in
+// which the saves were made shows it.
+TEST_F(SaveSeriesTest, AWatchedFolderSeesATurnBack) {
+    SeriesLog log(1, ReloadParameters{});
+    log.addEarlier(row("a.sav", unc(250, 80000, 2).bytes()));
+    const ReportRow c = log.add(row("c.sav", unc_));
+    EXPECT_EQ(c.series->previous, "a.sav");
+    EXPECT_TRUE(c.series->flags.empty());
+    // Back to turn 254 from the save of turn 250, with one reload more than that save had.
+    const ReportRow b = log.add(row("b.sav", unc(254, 82000, 3).bytes()));
+    EXPECT_EQ(b.series->previous, "a.sav");
+    EXPECT_EQ(b.series->interval->turnsPlayed, 4);
+    EXPECT_EQ(*valueText(b, "continuityReasons"), "turn back: turn 254 after turn 258");
+    EXPECT_TRUE(log.oneGame());
+    log.add(row("other.sav", otherGame()));
+    EXPECT_FALSE(log.oneGame());
+}
+
+TEST_F(SaveSeriesTest, ASaveThatCouldNotBeLoadedComesLastAndBreaksTheSeries) {
+    std::vector<ReportRow> rows =
+        judgeSeries({unloadedRow("gone.sav", "No such file or directory"), row("a.sav", unc_)}, 2,
+                    ReloadParameters{});
+    EXPECT_EQ(rows[1].file, "gone.sav");
+    EXPECT_EQ(*valueText(rows[1], "continuity"), "not whole");
+    EXPECT_EQ(*valueText(rows[1], "previous"), "a.sav");
+    EXPECT_EQ(
+        jsonLine(rows[1]),
+        R"({"file":"gone.sav","series":2,"previous":"a.sav","turnsPlayed":null,)"
+        R"("playSecondsAdded":null,"reloadsAdded":null,"intervalMaxReloads":null,)"
+        R"("intervalLight":null,"continuity":["not whole"],)"
+        R"("continuityReasons":["not whole: not loaded"],"error":"No such file or directory"})"
+        "\n");
+    EXPECT_FALSE(continuous(rows));
+}
+
+}  // namespace
+}  // namespace vexmoor::core
