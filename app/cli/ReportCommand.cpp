@@ -16,6 +16,7 @@
 #include "app/folders/FolderListing.h"
 #include "core/ReportRow.h"
 #include "core/SaveImage.h"
+#include "core/SaveSeries.h"
 
 namespace vexmoor {
 
@@ -24,34 +25,53 @@ namespace {
 const CommandErrors errors("report");
 
 // Writes the rows as they come (JSON, CSV) or all at the end (the table, whose columns
-// fit the widest cell).
+// fit the widest cell). Series are written whole, each once all its saves are judged.
 class RowWriter {
   public:
-    RowWriter(OutputChannel& out, ReportForm form, core::ProfileColumn profile)
-        : out_(out), form_(form), profile_(profile) {
-        if (form_ == ReportForm::Csv) out_.write(core::csvHeader(profile_));
+    RowWriter(OutputChannel& out, ReportForm form, core::ProfileColumn profile,
+              core::SeriesColumns series)
+        : out_(out), form_(form), profile_(profile), series_(series) {
+        if (form_ == ReportForm::Csv) out_.write(core::csvHeader(profile_, series_));
     }
 
     void add(core::ReportRow row) {
         allJudged_ = allJudged_ && row.judged();
         if (form_ == ReportForm::Json) out_.write(core::jsonLine(row));
-        if (form_ == ReportForm::Csv) out_.write(core::csvLine(row, profile_));
+        if (form_ == ReportForm::Csv) out_.write(core::csvLine(row, profile_, series_));
         if (form_ == ReportForm::Table) rows_.push_back(std::move(row));
     }
 
-    // Whether every save was loaded and judged.
+    // A series as judgeSeries gives it; the table has it under its heading.
+    void addSeries(std::vector<core::ReportRow> rows) {
+        allContinuous_ = allContinuous_ && core::continuous(rows);
+        if (form_ == ReportForm::Table) {
+            if (seriesWritten_++ > 0) out_.write("\n");
+            out_.write(QByteArray::fromStdString(core::seriesHeading(rows) + '\n'));
+            out_.write(table(rows, profile_, series_));
+        }
+        for (core::ReportRow& row : rows) {
+            allJudged_ = allJudged_ && row.judged();
+            if (form_ != ReportForm::Table) add(std::move(row));
+        }
+    }
+
+    // Whether every save was loaded and judged, and every series is continuous.
     bool finish() {
-        if (form_ == ReportForm::Table) out_.write(table(rows_, profile_));
+        if (form_ == ReportForm::Table && series_ == core::SeriesColumns::Hidden)
+            out_.write(table(rows_, profile_));
         out_.finish();
-        return allJudged_;
+        return allJudged_ && allContinuous_;
     }
 
   private:
     OutputChannel& out_;
     ReportForm form_;
     core::ProfileColumn profile_;
+    core::SeriesColumns series_;
     std::vector<core::ReportRow> rows_;
     bool allJudged_ = true;
+    bool allContinuous_ = true;
+    int seriesWritten_ = 0;
 };
 
 }  // namespace
@@ -68,6 +88,13 @@ int report(const QList<QByteArray>& arguments) {
         QStringLiteral("Load N saves at a time (default: one per processor)."),
         QStringLiteral("N"));
     parser.addOption(jobsOption);
+    const QCommandLineOption seriesOption(
+        QStringLiteral("series"),
+        QStringLiteral("Check the saves as one game's series: each FOLDER is one series and the "
+                       "FILE arguments together one more. Each save is judged against the one "
+                       "before it by turn and playing time; the exit status is 1 when a series "
+                       "is not continuous."));
+    parser.addOption(seriesOption);
     parser.addPositionalArgument(QStringLiteral("FILE"),
                                  QStringLiteral("Saves or folders of saves."),
                                  QStringLiteral("FILE|FOLDER..."));
@@ -83,7 +110,7 @@ int report(const QList<QByteArray>& arguments) {
         errors.write(
             QStringLiteral("usage: vexmoor report [--json|--csv] [--days N] "
                            "[--sessions X] [--min-minutes M] [--profile FILE] [--jobs N] "
-                           "FILE|FOLDER..."));
+                           "[--series] FILE|FOLDER..."));
         return 2;
     }
 
@@ -100,25 +127,40 @@ int report(const QList<QByteArray>& arguments) {
     }
 
     // Every save in command-line order, a folder's in name order; a folder that cannot be
-    // listed is a row of its own.
+    // listed is a row of its own. With --series each folder is a series, numbered from 1 in
+    // command-line order, and the files together are one more, numbered where the first is.
+    const bool bySeries = parser.isSet(seriesOption);
     QList<RowSource> sources;
+    std::vector<int> seriesOfSource;  // the index of each source's series
+    int seriesCount = 0;
+    std::optional<int> filesSeries;
     for (const QString& text : files) {
         const QByteArray argument = text.toLatin1();
         if (!isFolder(argument)) {
+            if (!filesSeries) filesSeries = seriesCount++;
             sources.append({argument, std::nullopt});
+            seriesOfSource.push_back(*filesSeries);
             continue;
         }
+        const int series = seriesCount++;
         try {
-            for (const QByteArray& file : savesInFolder(argument))
+            for (const QByteArray& file : savesInFolder(argument)) {
                 sources.append({file, std::nullopt});
+                seriesOfSource.push_back(series);
+            }
         } catch (const AppError& e) {
             sources.append(
                 {argument, core::unloadedRow(argument.toStdString(), e.message().toStdString())});
+            seriesOfSource.push_back(series);
         }
     }
 
     RowWriter rows(out, options.form(),
-                   profile ? core::ProfileColumn::Shown : core::ProfileColumn::Hidden);
+                   profile ? core::ProfileColumn::Shown : core::ProfileColumn::Hidden,
+                   bySeries ? core::SeriesColumns::Shown : core::SeriesColumns::Hidden);
+    // A series is judged once all its saves are read; until then its rows wait here.
+    std::vector<std::vector<core::ReportRow>> series(std::size_t(bySeries ? seriesCount : 0));
+    std::size_t taken = 0;
     makeRowsInOrder(
         sources, jobs,
         [&](const QByteArray& file, core::SaveImage& image) {
@@ -127,9 +169,14 @@ int report(const QList<QByteArray>& arguments) {
             return row;
         },
         [&](core::ReportRow row) {
-            rows.add(std::move(row));
+            if (bySeries)
+                series[std::size_t(seriesOfSource[taken++])].push_back(std::move(row));
+            else
+                rows.add(std::move(row));
             return !out.failed();
         });
+    for (std::size_t i = 0; i < series.size() && !out.failed(); ++i)
+        rows.addSeries(core::judgeSeries(std::move(series[i]), std::int32_t(i + 1), parameters));
     const bool allJudged = rows.finish();
     if (out.failed()) return errors.outputFailed(out);
     return allJudged ? 0 : 1;

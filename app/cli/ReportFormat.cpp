@@ -14,9 +14,9 @@ namespace {
 using TableLine = std::vector<std::string>;
 
 // The column headings.
-TableLine tableHeaders(core::ProfileColumn profile) {
+TableLine tableHeaders(core::ProfileColumn profile, core::SeriesColumns series) {
     TableLine headers;
-    for (const core::ReportColumn& column : core::reportColumns(profile))
+    for (const core::ReportColumn& column : core::reportColumns(profile, series))
         headers.emplace_back(column.header);
     return headers;
 }
@@ -26,10 +26,9 @@ std::string padding(std::size_t width, const std::string& text) {
     return std::string(width > shown ? width - shown : 0, ' ');
 }
 
-QByteArray tableLine(const TableLine& line, const std::vector<std::size_t>& widths) {
-    // The columns with the profile's, which only widens what a line without it ignores.
-    const std::span<const core::ReportColumn> columns =
-        core::reportColumns(core::ProfileColumn::Shown);
+QByteArray tableLine(const TableLine& line, const std::vector<std::size_t>& widths,
+                     core::ProfileColumn profile, core::SeriesColumns series) {
+    const std::span<const core::ReportColumn> columns = core::reportColumns(profile, series);
     std::string text;
     for (std::size_t i = 0; i < line.size(); ++i) {
         if (i > 0) text += "  ";
@@ -43,18 +42,20 @@ QByteArray tableLine(const TableLine& line, const std::vector<std::size_t>& widt
     return QByteArray::fromStdString(text + '\n');
 }
 
-TableLine cellsOf(const core::ReportRow& row, core::ProfileColumn profile) {
-    return core::tableCells(row, ".", profile);
+TableLine cellsOf(const core::ReportRow& row, core::ProfileColumn profile,
+                  core::SeriesColumns series) {
+    return core::tableCells(row, ".", profile, series);
 }
 
 }  // namespace
 
-QByteArray table(const std::vector<core::ReportRow>& rows, core::ProfileColumn profile) {
-    std::vector<TableLine> lines{tableHeaders(profile)};
+QByteArray table(const std::vector<core::ReportRow>& rows, core::ProfileColumn profile,
+                 core::SeriesColumns series) {
+    std::vector<TableLine> lines{tableHeaders(profile, series)};
     for (const core::ReportRow& row : rows)
-        lines.push_back(cellsOf(row, profile));
+        lines.push_back(cellsOf(row, profile, series));
 
-    std::vector<std::size_t> widths(core::reportColumns(profile).size(), 0);
+    std::vector<std::size_t> widths(core::reportColumns(profile, series).size(), 0);
     for (const TableLine& line : lines)
         for (std::size_t i = 0; i < line.size(); ++i)
             if (i == 0 || line.size() == widths.size())
@@ -62,24 +63,26 @@ QByteArray table(const std::vector<core::ReportRow>& rows, core::ProfileColumn p
 
     QByteArray text;
     for (const TableLine& line : lines)
-        text += tableLine(line, widths);
+        text += tableLine(line, widths, profile, series);
     return text;
 }
 
-TableStream::TableStream(std::size_t fileWidth, core::ProfileColumn profile) : profile_(profile) {
+TableStream::TableStream(std::size_t fileWidth, core::ProfileColumn profile,
+                         core::SeriesColumns series)
+    : profile_(profile), series_(series) {
     // Five characters fit a year as -4000, the one usual value wider than its header.
     constexpr std::size_t kNumberWidth = 5;
-    for (const std::string& header : tableHeaders(profile_))
+    for (const std::string& header : tableHeaders(profile_, series_))
         widths_.push_back(std::max(core::shownCharacterCount(header), kNumberWidth));
     widths_[0] = std::max(widths_[0], fileWidth);
 }
 
 QByteArray TableStream::header() const {
-    return tableLine(tableHeaders(profile_), widths_);
+    return tableLine(tableHeaders(profile_, series_), widths_, profile_, series_);
 }
 
 QByteArray TableStream::line(const core::ReportRow& row) const {
-    return tableLine(cellsOf(row, profile_), widths_);
+    return tableLine(cellsOf(row, profile_, series_), widths_, profile_, series_);
 }
 
 }  // namespace vexmoor

@@ -17,9 +17,10 @@ namespace vexmoor {
 // The whole table: one line of headers and one per save, each column as wide as its
 // widest cell. A save that could not be loaded has the file and the error only; its error
 // needs no column, but its file widens the first one. The profile's column is there only
-// when profile says so.
+// when profile says so, the series' columns when series says so.
 QByteArray table(const std::vector<core::ReportRow>& rows,
-                 core::ProfileColumn profile = core::ProfileColumn::Hidden);
+                 core::ProfileColumn profile = core::ProfileColumn::Hidden,
+                 core::SeriesColumns series = core::SeriesColumns::Hidden);
 
 // The table one line at a time, for rows that come while a folder is watched: the columns
 // are fixed beforehand, the file column fileWidth characters wide and each other as wide
@@ -27,12 +28,14 @@ QByteArray table(const std::vector<core::ReportRow>& rows,
 class TableStream {
   public:
     explicit TableStream(std::size_t fileWidth,
-                         core::ProfileColumn profile = core::ProfileColumn::Hidden);
+                         core::ProfileColumn profile = core::ProfileColumn::Hidden,
+                         core::SeriesColumns series = core::SeriesColumns::Hidden);
     QByteArray header() const;
     QByteArray line(const core::ReportRow& row) const;
 
   private:
     core::ProfileColumn profile_;
+    core::SeriesColumns series_;
     std::vector<std::size_t> widths_;
 };
 
