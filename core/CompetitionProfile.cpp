@@ -5,6 +5,7 @@
 #include "core/CoreError.h"
 #include "core/JsonReader.h"
 #include "core/NumberText.h"
+#include "core/SaveFingerprint.h"
 #include "core/Utf8Text.h"
 
 namespace vexmoor::core {
@@ -62,6 +63,22 @@ std::uint32_t ruleMasks(std::string_view key, const JsonValue& value) {
         if (!known) refuse(key, "\"" + name + "\" is not a rule this program reads");
     }
     return masks;
+}
+
+// 16 hexadecimal digits, as the report writes a fingerprint (either case).
+std::uint64_t fingerprintValue(std::string_view key, const JsonValue& value) {
+    const std::string& text = ofKind(key, value, Kind::String).text;
+    if (text.size() != 16) refuse(key, "must be 16 hexadecimal digits");
+    std::uint64_t fingerprint = 0;
+    for (const char c : text) {
+        const int digit = c >= '0' && c <= '9'   ? c - '0'
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : -1;
+        if (digit < 0) refuse(key, "must be 16 hexadecimal digits");
+        fingerprint = fingerprint << 4 | std::uint64_t(digit);
+    }
+    return fingerprint;
 }
 
 bool sameIgnoringAsciiCase(std::string_view a, std::string_view b) {
@@ -133,6 +150,13 @@ CompetitionProfile parseCompetitionProfile(std::string_view json) {
             profile.forbiddenRules = ruleMasks(key, value);
         } else if (key == "noFootprint") {
             profile.noFootprint = ofKind(key, value, Kind::Bool).flag;
+        } else if (key == "fingerprint") {
+            profile.fingerprint = fingerprintValue(key, value);
+        } else if (key == "seed") {
+            const double seed = ofKind(key, value, Kind::Number).number;
+            if (!(seed >= 0 && seed <= 4294967295.0) || seed != double(std::uint32_t(seed)))
+                refuse(key, "must be a whole number from 0 to 4294967295");
+            profile.seed = std::uint32_t(seed);
         } else {
             throw CoreError("unknown key \"" + key + "\"");
         }
@@ -214,6 +238,21 @@ ProfileVerdict checkProfile(const CompetitionProfile& profile, const SaveIdentit
                 text += std::string(text.size() > 11 ? ", " : "") + std::string(mark);
             reasons.push_back(std::move(text));
         }
+    }
+    if (profile.fingerprint) {
+        if (!identity.fingerprint)
+            reasons.push_back("fingerprint unknown");
+        else if (*identity.fingerprint != *profile.fingerprint)
+            reasons.push_back("another game: fingerprint " +
+                              fingerprintText(*identity.fingerprint) + ", not " +
+                              fingerprintText(*profile.fingerprint));
+    }
+    if (profile.seed) {
+        if (!identity.worldSeed)
+            reasons.push_back("seed unknown");
+        else if (*identity.worldSeed != *profile.seed)
+            reasons.push_back("another map: seed " + IntToStr(*identity.worldSeed) + ", not " +
+                              IntToStr(*profile.seed));
     }
     verdict.ok = reasons.empty();
     return verdict;

@@ -15,8 +15,10 @@
 // Written as a JSON object (see README, "Competition profiles"):
 //   {"name": "...", "version": "24.10" | [...], "difficulty": "Deity" | [...],
 //    "mapSize": "Standard" | [...], "minPlayers": 8, "requiredRules": [...],
-//    "forbiddenRules": [...], "noFootprint": true}
-// Only "name" is needed; a key left out checks nothing.
+//    "forbiddenRules": [...], "noFootprint": true, "fingerprint": "0123456789abcdef",
+//    "seed": 12345}
+// Only "name" is needed; a key left out checks nothing. "fingerprint" and "seed" name the
+// game of the competition's own start file, so that a save of any other game fails.
 namespace vexmoor::core {
 
 struct CompetitionProfile {
@@ -28,6 +30,8 @@ struct CompetitionProfile {
     std::uint32_t requiredRules = 0;  // masks of kRuleFlags
     std::uint32_t forbiddenRules = 0;
     bool noFootprint = false;
+    std::optional<std::uint64_t> fingerprint;  // the game's, see core/SaveFingerprint.h
+    std::optional<std::uint32_t> seed;         // the world seed its map was made from
 };
 
 // The profile in a JSON text. Unknown keys, unknown rule names, a rule both required and

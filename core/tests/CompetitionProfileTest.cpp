@@ -180,6 +180,46 @@ TEST(CompetitionProfileTest, NamesEachRuleASaveBreaks) {
     EXPECT_TRUE(checkProfile(parseCompetitionProfile(R"({"name":"any"})"), unread).ok);
 }
 
+// A profile can name the game of the competition's start file: a save of any other game
+// fails it, whatever else it meets.
+TEST(CompetitionProfileTest, NamesTheGameByFingerprintAndSeed) {
+    const CompetitionProfile profile =
+        parseCompetitionProfile(R"({"name":"COTM","fingerprint":"00ff00FF12345678","seed":7})");
+    EXPECT_EQ(profile.fingerprint, 0x00ff00ff12345678u);
+    EXPECT_EQ(profile.seed, 7u);
+
+    SaveIdentity same = deityGame();
+    same.fingerprint = 0x00ff00ff12345678u;
+    same.worldSeed = 7;
+    SaveIdentity other = same;
+    other.fingerprint = 0xabcdef0123456789u;
+    other.worldSeed = 4294967295u;
+    const std::pair<SaveIdentity, std::vector<std::string>> cases[] = {
+        {same, {}},
+        {other,
+         {"another game: fingerprint abcdef0123456789, not 00ff00ff12345678",
+          "another map: seed 4294967295, not 7"}},
+        {SaveIdentity{}, {"fingerprint unknown", "seed unknown"}},
+    };
+    for (const auto& [identity, reasons] : cases)
+        EXPECT_EQ(checkProfile(profile, identity).reasons, reasons);
+
+    const std::pair<std::string, std::string> refused[] = {
+        {R"({"name":"x","fingerprint":"00ff00ff1234567"})",
+         "\"fingerprint\": must be 16 hexadecimal digits"},
+        {R"({"name":"x","fingerprint":"00ff00ff1234567g"})",
+         "\"fingerprint\": must be 16 hexadecimal digits"},
+        {R"({"name":"x","fingerprint":1})", "\"fingerprint\": must be a string, not a number"},
+        {R"({"name":"x","seed":-1})", "\"seed\": must be a whole number from 0 to 4294967295"},
+        {R"({"name":"x","seed":4294967296})",
+         "\"seed\": must be a whole number from 0 to 4294967295"},
+        {R"({"name":"x","seed":1.5})", "\"seed\": must be a whole number from 0 to 4294967295"},
+        {R"({"name":"x","seed":"7"})", "\"seed\": must be a number, not a string"},
+    };
+    for (const auto& [json, message] : refused)
+        EXPECT_EQ(errorOf(json), message) << json;
+}
+
 TEST(CompetitionProfileTest, TheVerdictInEachFormOfARow) {
     const CompetitionProfile profile =
         parseCompetitionProfile(R"({"name":"Deity \"cup\"","minPlayers":8,"mapSize":"standard"})");
