@@ -15,6 +15,7 @@
 #include "app/folders/FolderWatcher.h"
 #include "core/ReportRow.h"
 #include "core/SaveImage.h"
+#include "core/SaveSeries.h"
 #include "core/Utf8Text.h"
 
 namespace vexmoor {
@@ -37,15 +38,19 @@ std::size_t fileColumnWidth(const QByteArray& folder, const QList<QByteArray>& s
 class RowStream {
   public:
     RowStream(OutputChannel& out, ReportForm form, std::size_t fileWidth,
-              core::ProfileColumn profile)
-        : out_(out), form_(form), profile_(profile), table_(fileWidth, profile) {
-        if (form_ == ReportForm::Csv) out_.write(core::csvHeader(profile_));
+              core::ProfileColumn profile, core::SeriesColumns series)
+        : out_(out),
+          form_(form),
+          profile_(profile),
+          series_(series),
+          table_(fileWidth, profile, series) {
+        if (form_ == ReportForm::Csv) out_.write(core::csvHeader(profile_, series_));
         if (form_ == ReportForm::Table) out_.write(table_.header());
     }
 
     void add(const core::ReportRow& row) {
         if (form_ == ReportForm::Json) out_.write(jsonLine(row));
-        if (form_ == ReportForm::Csv) out_.write(csvLine(row, profile_));
+        if (form_ == ReportForm::Csv) out_.write(csvLine(row, profile_, series_));
         if (form_ == ReportForm::Table) out_.write(table_.line(row));
     }
 
@@ -53,6 +58,7 @@ class RowStream {
     OutputChannel& out_;
     ReportForm form_;
     core::ProfileColumn profile_;
+    core::SeriesColumns series_;
     TableStream table_;
 };
 
@@ -66,6 +72,12 @@ int watch(const QList<QByteArray>& arguments) {
         "are printed only when they change."));
     parser.addHelpOption();
     const ReportOptions options(parser);
+    const QCommandLineOption seriesOption(
+        QStringLiteral("series"),
+        QStringLiteral("Check the folder's saves as one game's series: each new save is judged "
+                       "against the one before it by turn and playing time, the saves already "
+                       "there included."));
+    parser.addOption(seriesOption);
     parser.addPositionalArgument(QStringLiteral("FOLDER"), QStringLiteral("The folder to watch."));
 
     OutputChannel out(STDOUT_FILENO);
@@ -75,7 +87,8 @@ int watch(const QList<QByteArray>& arguments) {
     if (folders.size() != 1 || options.formsConflict()) {
         errors.write(
             QStringLiteral("usage: vexmoor watch [--json|--csv] [--days N] "
-                           "[--sessions X] [--min-minutes M] [--profile FILE] FOLDER"));
+                           "[--sessions X] [--min-minutes M] [--profile FILE] [--series] "
+                           "FOLDER"));
         return 2;
     }
 
@@ -97,8 +110,15 @@ int watch(const QList<QByteArray>& arguments) {
         StopSignals stopSignals;
         FolderWatcher watcher(folder);
         const QList<QByteArray> saves = watcher.start();
+        const bool bySeries = parser.isSet(seriesOption);
         RowStream rows(out, options.form(), fileColumnWidth(folder, saves),
-                       profile ? core::ProfileColumn::Shown : core::ProfileColumn::Hidden);
+                       profile ? core::ProfileColumn::Shown : core::ProfileColumn::Hidden,
+                       bySeries ? core::SeriesColumns::Shown : core::SeriesColumns::Hidden);
+        // The saves already there begin the series; they are read, not printed.
+        core::SeriesLog series(1, parameters);
+        if (bySeries)
+            for (const QByteArray& path : saves)
+                series.addEarlier(loadReportRow(path, image, parameters));
 
         QObject::connect(&stopSignals, &StopSignals::stopRequested, &loop, [&] { loop.exit(0); });
         QObject::connect(&watcher, &FolderWatcher::folderLost, &loop, [&](const QString& message) {
@@ -116,6 +136,7 @@ int watch(const QList<QByteArray>& arguments) {
             // with its integrity, once it has stayed so for the longer wait.
             const bool notWhole = row.loadError.empty() && row.integrity != core::Integrity::Ok;
             if (notWhole && !watcher.unchangedForNotWholeSettleTime(path)) return;
+            if (bySeries) row = series.add(std::move(row));
             rows.add(row);
             if (out.failed()) loop.exit(1);
         });

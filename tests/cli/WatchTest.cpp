@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <QCoreApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -30,6 +31,7 @@
 #include "savefile/FilePath.h"
 #include "tests/support/FileTesting.h"
 #include "tests/support/SaveBuilder.h"
+#include "tests/support/SeriesSaves.h"
 
 extern char** environ;
 
@@ -482,7 +484,7 @@ TEST(WatchTest, ABadCommandLineOrFolderEndsItAtOnce) {
     ASSERT_EQ(::mkdir(cp1251Folder.constData(), 0700), 0);
     const QByteArray usage =
         "usage: vexmoor watch [--json|--csv] [--days N] [--sessions X] [--min-minutes M] "
-        "[--profile FILE] FOLDER";
+        "[--profile FILE] [--series] FOLDER";
     const struct {
         std::vector<QByteArray> arguments;
         int status;
@@ -515,6 +517,41 @@ TEST(WatchTest, ABadCommandLineOrFolderEndsItAtOnce) {
 
 // What the window relies on beside the signals: a save read while it was still changing
 // is reported again once it settles, and one that is gone is dropped.
+// With --series the folder is one game: the save already there begins it, each new save is
+// judged against the one before it in the game, and a save of a turn below one already made
+// is a turn back, which the player sees at once.
+TEST(WatchTest, ASeriesShowsEachSavesIntervalAndATurnBack) {
+    const std::string unc = testing::contents(kSaves + "unc-test.sav").toStdString();
+    const auto at = [&](std::int32_t turn, std::int32_t seconds, std::int32_t reloads) {
+        testing::SeriesSave save(unc);
+        save.turn(turn).playSeconds(seconds).reloads(reloads);
+        return QByteArray::fromStdString(save.bytes());
+    };
+    Scratch folder;
+    writeInPlace(folder.path("1.sav"), at(250, 80000, 2));
+    WatchRun watch({"--series", "--json", folder.folder()});
+    ASSERT_TRUE(watch.waitUntilWatching(2)) << watch.err().data();
+
+    replaceByRename(folder.path("3.sav"), QByteArray::fromStdString(unc));
+    ASSERT_EQ(watch.waitForLines(1).size(), 1) << watch.err().data();
+    replaceByRename(folder.path("2.sav"), at(254, 82000, 3));
+    const QList<QByteArray> rows = watch.waitForLines(2);
+    EXPECT_EQ(watch.stop(SIGINT), 0);
+    ASSERT_EQ(rows.size(), 2);
+
+    const QJsonObject later = jsonObject(rows[0]);
+    EXPECT_EQ(later["previous"].toString().toUtf8(), folder.path("1.sav"));
+    EXPECT_EQ(later["turnsPlayed"].toInt(), 8);
+    EXPECT_EQ(later["reloadsAdded"].toInt(), 2);
+    EXPECT_EQ(later["continuity"].toArray(), QJsonArray());
+    const QJsonObject back = jsonObject(rows[1]);
+    EXPECT_EQ(back["previous"].toString().toUtf8(), folder.path("1.sav"));
+    EXPECT_EQ(back["turnsPlayed"].toInt(), 4);
+    EXPECT_EQ(back["continuity"].toVariant().toStringList(), QStringList{"turn back"});
+    EXPECT_EQ(back["continuityReasons"].toVariant().toStringList(),
+              QStringList{"turn back: turn 254 after turn 258"});
+}
+
 TEST(FolderWatcherTest, TellsWhetherASettledSaveChangedWhileItWasRead) {
     int argc = 1;
     char name[] = "watch_tests";
