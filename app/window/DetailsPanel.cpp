@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/ReportRow.h"
+#include "core/SaveSeries.h"
 
 namespace vexmoor {
 
@@ -75,13 +76,27 @@ DetailsPanel::DetailsPanel(QWidget* parent) : QWidget(parent), form_(new QFormLa
         form_->addRow(QString::fromLatin1(fact.caption) + u':', value);
         values_.append(value);
     }
-    watchStatus_ = new QLabel(this);
-    watchStatus_->setObjectName(QStringLiteral("Details_watching"));
-    watchStatus_->setWordWrap(true);
-    watchStatus_->setTextFormat(Qt::PlainText);
-    watchStatus_->setAccessibleName(QStringLiteral("Watching"));
-    form_->addRow(QStringLiteral("Watching:"), watchStatus_);
-    form_->setRowVisible(watchStatus_, false);
+    const auto hiddenLine = [&](const char* name, const char* caption) {
+        auto* value = new QLabel(this);
+        value->setObjectName(QStringLiteral("Details_") + QLatin1String(name));
+        value->setWordWrap(true);
+        value->setTextFormat(Qt::PlainText);
+        value->setAccessibleName(QString::fromLatin1(caption));
+        form_->addRow(QString::fromLatin1(caption) + u':', value);
+        form_->setRowVisible(value, false);
+        return value;
+    };
+    interval_ = hiddenLine("interval", "Since previous");
+    continuity_ = hiddenLine("continuity", "Continuity");
+    watchStatus_ = hiddenLine("watching", "Watching");
+}
+
+void DetailsPanel::showSeriesPlace(const core::ReportRow* row) {
+    const bool shown = row && row->series;
+    interval_->setText(shown ? QString::fromStdString(core::intervalText(*row)) : QString());
+    continuity_->setText(shown ? QString::fromStdString(core::continuityText(*row)) : QString());
+    form_->setRowVisible(interval_, shown);
+    form_->setRowVisible(continuity_, shown);
 }
 
 void DetailsPanel::showReading(const core::SaveReading& reading) {

@@ -337,6 +337,7 @@ void MainWindow::loadFile(const QByteArray& file, const QString& shown) {
     // there ends the load before the image changes.
     setEditedMark(false);
     image_.commitLoad();
+    details_->showSeriesPlace(nullptr);
     // A long path shows its end, the file's name; the date shows its start, the day, and
     // the time as far as it fits.
     fields_.path->setText(shown);
@@ -553,8 +554,9 @@ bool MainWindow::chooseWatchedFolder() {
     if (!folder) return false;
     auto watcher = std::make_unique<FolderWatcher>(nativePath(*folder));
     bool started = false;
+    QList<QByteArray> saves;
     runHandler([&] {
-        watcher->start();
+        saves = watcher->start();
         started = true;
     });
     if (!started) return false;
@@ -565,6 +567,7 @@ bool MainWindow::chooseWatchedFolder() {
     connect(watcher_, &FolderWatcher::folderLost, this, &MainWindow::watchedFolderLost);
     watchedFolder_ = *folder;
     lastWatchedSave_.clear();
+    startSeries(saves);
     watchAction_->setChecked(true);
     otherFolderAction_->setVisible(true);
     showWatchStatus();
@@ -580,6 +583,7 @@ void MainWindow::stopWatching() {
     }
     nextSettledSave_.clear();
     lastWatchedSave_.clear();
+    series_.reset();
     watchAction_->setChecked(false);
     otherFolderAction_->setVisible(false);
     showWatchStatus();
@@ -609,10 +613,58 @@ void MainWindow::loadSettledSave(const QByteArray& path) {
         } else {
             lastWatchedSave_ = QFileInfo(shown).fileName();
             lastWatchedTime_ = image_.fileTime();
+            showSeriesPlace(file);
             showWatchStatus();
         }
     }
     loadingSettledSave_ = false;
+}
+
+namespace {
+
+// The name of a save in the folder's series: its file name, as the watch line shows it.
+std::string seriesName(const QByteArray& path) {
+    return path.mid(path.lastIndexOf('/') + 1).toStdString();
+}
+
+}  // namespace
+
+core::ReloadParameters MainWindow::parametersOrInitial() const {
+    try {
+        return core::parseReloadParameters(
+            fields_.days->text().toStdString(), fields_.sessions->text().toStdString(),
+            fields_.minMinutes->text().toStdString(), decimalSeparator());
+    } catch (const core::CoreError&) {
+        return core::ReloadParameters{};
+    }
+}
+
+void MainWindow::startSeries(const QList<QByteArray>& saves) {
+    series_.emplace(1, parametersOrInitial());
+    // An image of its own, so that the loaded save stays; its pages cost nothing unused.
+    const auto image = std::make_unique<core::SaveImage>();
+    for (const QByteArray& path : saves) {
+        try {
+            readSaveFile(*image, path);
+            image->commitLoad();
+            series_->addEarlier(core::judgedRow(
+                seriesName(path), {},
+                core::readSave(image->data(), image->size(), image->decodeOutcome()),
+                parametersOrInitial()));
+        } catch (const AppError& e) {
+            series_->addEarlier(core::unloadedRow(seriesName(path), e.message().toStdString()));
+        }
+    }
+}
+
+void MainWindow::showSeriesPlace(const QByteArray& file) {
+    if (!series_) return;
+    series_->setParameters(parametersOrInitial());
+    const core::ReportRow row = series_->add(core::judgedRow(
+        seriesName(file), {}, core::readSave(image_.data(), image_.size(), image_.decodeOutcome()),
+        parametersOrInitial()));
+    details_->showSeriesPlace(series_->oneGame() ? &row : nullptr);
+    fitDetails();
 }
 
 void MainWindow::showWatchStatus() {

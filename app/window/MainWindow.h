@@ -11,6 +11,7 @@
 #include "core/ReloadControl.h"
 #include "core/SaveImage.h"
 #include "core/SaveIntegrity.h"
+#include "core/SaveSeries.h"
 
 class QAction;
 class QLabel;
@@ -109,6 +110,13 @@ class MainWindow : public QWidget {
     // the newest that settled meanwhile next.
     void loadSettledSave(const QByteArray& path);
     void showWatchStatus();
+    // The series of the watched folder, begun with the saves there (read, not shown).
+    void startSeries(const QList<QByteArray>& saves);
+    // The loaded save as the next of the watched folder's series, in Details.
+    void showSeriesPlace(const QByteArray& file);
+    // The three parameters as the fields hold them, or the initial ones while a field
+    // holds no number.
+    core::ReloadParameters parametersOrInitial() const;
 
     std::string decimalSeparator() const;
     void applyLook();
@@ -147,6 +155,9 @@ class MainWindow : public QWidget {
     std::int64_t lastWatchedTime_ = 0;
     QByteArray nextSettledSave_;
     bool loadingSettledSave_ = false;
+    // The watched folder as one game: the saves there when the watch began, then each
+    // loaded from it. Details shows a save's place while the folder holds one game.
+    std::optional<core::SeriesLog> series_;
 };
 
 }  // namespace vexmoor

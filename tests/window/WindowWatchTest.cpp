@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QLabel>
 
+#include "tests/support/SeriesSaves.h"
 #include "tests/window/WindowFixture.h"
 
 namespace vexmoor::testing {
@@ -65,6 +66,51 @@ TEST_F(WatchTest, LoadsEachSaveThatSettlesUntilStopped) {
     waitBeyondSettling();
     EXPECT_EQ(text("Edit1"), "258");
     EXPECT_TRUE(errors.shown.isEmpty());
+}
+
+// A watched folder of one game: Details tells each new save's interval since the save before
+// it in the game (the saves there at the start count) and its continuity; once another
+// game comes in, the folder is no series and the lines go.
+TEST_F(WatchTest, DetailsShowTheIntervalWhileTheFolderIsOneGame) {
+    QFile base(kSaves + "unc-test.sav");
+    ASSERT_TRUE(base.open(QIODevice::ReadOnly));
+    const std::string unc = base.readAll().toStdString();
+    const QString watched = makeFolder("game");
+    const auto put = [&](const QString& name, std::int32_t turn, std::int32_t seconds,
+                         std::int32_t reloads) {
+        SeriesSave save(unc);
+        save.turn(turn).playSeconds(seconds).reloads(reloads);
+        QFile file(watched + u'/' + name + ".part");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(save.bytes().data(), qint64(save.bytes().size()));
+        file.close();
+        ASSERT_TRUE(QFile::rename(file.fileName(), watched + u'/' + name));
+    };
+    put("1.sav", 250, 80000, 2);
+    watch(watched);
+    child<QAction>("DetailsAction")->trigger();
+    const auto* interval = child<QLabel>("Details_interval");
+    const auto* continuity = child<QLabel>("Details_continuity");
+    EXPECT_FALSE(interval->isVisible());
+
+    put("2.sav", 254, 82000, 3);
+    QTRY_COMPARE_WITH_TIMEOUT(text("Edit1"), QString("254"), kPatience);
+    EXPECT_TRUE(interval->isVisible());
+    EXPECT_EQ(interval->text(), "4 turns, 0:33:20 and 1 reload since 1.sav: max 1, green");
+    EXPECT_EQ(continuity->text(), "continuous");
+
+    put("3.sav", 254, 82500, 4);
+    QTRY_COMPARE_WITH_TIMEOUT(continuity->text(),
+                              QString("replayed: turn 254 at 22:46:40 and at 22:55: 0"), kPatience);
+    EXPECT_EQ(interval->text(), "0 turns, 0: 8:20 and 1 reload since 2.sav: max 1, green");
+
+    copyIn("cotm162.SAV", watched, "other.SAV");
+    QTRY_COMPARE_WITH_TIMEOUT(text("Edit1"), QString("238"), kPatience);
+    EXPECT_FALSE(interval->isVisible());
+    EXPECT_FALSE(continuity->isVisible());
+    // A save loaded by hand has no place in the series.
+    load(kSaves + "unc-test.sav");
+    EXPECT_FALSE(interval->isVisible());
 }
 
 TEST_F(WatchTest, AnotherFolderEndsTheFirstWatch) {
