@@ -308,9 +308,8 @@ bool SeriesLog::oneGame() const {
     return true;
 }
 
-std::string seriesHeading(std::span<const ReportRow> rows) {
-    std::string text = "Series ";
-    text += rows.empty() || !rows.front().series ? "?" : IntToStr(rows.front().series->series);
+std::string seriesHeading(std::int32_t number, std::span<const ReportRow> rows) {
+    std::string text = "Series " + IntToStr(number);
     std::optional<std::string> fingerprint;
     for (const ReportRow& row : rows)
         if (!fingerprint && row.loadError.empty()) fingerprint = fingerprintOf(row);

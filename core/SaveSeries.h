@@ -59,8 +59,9 @@ class SeriesLog {
 
 // The heading of a series for people: "Series 1: fingerprint 0123456789abcdef, 4 saves,
 // continuous", or "..., 4 saves, not continuous: replayed, reloads back" with each flag
-// that occurs once. rows are one series as judgeSeries gives them.
-std::string seriesHeading(std::span<const ReportRow> rows);
+// that occurs once. rows are series number as judgeSeries gives them (none for an empty
+// folder).
+std::string seriesHeading(std::int32_t number, std::span<const ReportRow> rows);
 
 // Whether no save of the series carries a flag.
 bool continuous(std::span<const ReportRow> rows);

@@ -41,12 +41,12 @@ class RowWriter {
         if (form_ == ReportForm::Table) rows_.push_back(std::move(row));
     }
 
-    // A series as judgeSeries gives it; the table has it under its heading.
-    void addSeries(std::vector<core::ReportRow> rows) {
+    // Series number as judgeSeries gives it; the table has it under its heading.
+    void addSeries(std::int32_t number, std::vector<core::ReportRow> rows) {
         allContinuous_ = allContinuous_ && core::continuous(rows);
         if (form_ == ReportForm::Table) {
             if (seriesWritten_++ > 0) out_.write("\n");
-            out_.write(QByteArray::fromStdString(core::seriesHeading(rows) + '\n'));
+            out_.write(QByteArray::fromStdString(core::seriesHeading(number, rows) + '\n'));
             out_.write(table(rows, profile_, series_));
         }
         for (core::ReportRow& row : rows) {
@@ -176,7 +176,8 @@ int report(const QList<QByteArray>& arguments) {
             return !out.failed();
         });
     for (std::size_t i = 0; i < series.size() && !out.failed(); ++i)
-        rows.addSeries(core::judgeSeries(std::move(series[i]), std::int32_t(i + 1), parameters));
+        rows.addSeries(std::int32_t(i + 1),
+                       core::judgeSeries(std::move(series[i]), std::int32_t(i + 1), parameters));
     const bool allJudged = rows.finish();
     if (out.failed()) return errors.outputFailed(out);
     return allJudged ? 0 : 1;

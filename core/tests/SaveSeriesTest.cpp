@@ -113,7 +113,7 @@ TEST_F(SaveSeriesTest, ACleanSeriesInTheGamesOrderWithItsIntervals) {
     EXPECT_EQ(rows[3].verdict->light, Light::Green);
 
     const std::string fingerprint = *valueText(rows[0], "fingerprint");
-    EXPECT_EQ(seriesHeading(rows),
+    EXPECT_EQ(seriesHeading(3, rows),
               "Series 3: fingerprint " + fingerprint + ", 4 saves, continuous");
 }
 
@@ -200,7 +200,7 @@ TEST_F(SaveSeriesTest, AnotherGameIsNamedByItsFingerprintAndWhatChanged) {
         << reasons;
     EXPECT_NE(reasons.find("difficulty Deity, not "), std::string::npos) << reasons;
     EXPECT_EQ(*valueText(rows[1], "continuity"), "other game;changed");
-    EXPECT_EQ(seriesHeading(rows).substr(seriesHeading(rows).find(", 2 saves")),
+    EXPECT_EQ(seriesHeading(1, rows).substr(seriesHeading(1, rows).find(", 2 saves")),
               ", 2 saves, not continuous: other game, changed");
 }
 
@@ -237,6 +237,7 @@ TEST_F(SaveSeriesTest, ASaveThatCouldNotBeLoadedComesLastAndBreaksTheSeries) {
         R"("continuityReasons":["not whole: not loaded"],"error":"No such file or directory"})"
         "\n");
     EXPECT_FALSE(continuous(rows));
+    EXPECT_EQ(seriesHeading(4, {}), "Series 4: fingerprint unknown, 0 saves, continuous");
 }
 
 }  // namespace
