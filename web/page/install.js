@@ -22,11 +22,17 @@
     notice.id = "updateNotice";
     notice.className = "update-notice";
     notice.setAttribute("role", "status");
-    notice.textContent = "A new version of this page is ready. ";
+    const russian = (text) => {
+      const span = document.createElement("span");
+      span.lang = "ru";
+      span.textContent = text;
+      return span;
+    };
+    notice.append("A new version of this page is ready (", russian("Готова новая версия страницы"), ") ");
     const reload = document.createElement("button");
     reload.type = "button";
     reload.className = "button";
-    reload.textContent = "Reload";
+    reload.append("Reload (", russian("Обновить"), ")");
     reload.addEventListener("click", () => location.reload());
     notice.append(reload);
     document.body.prepend(notice);
