@@ -47,6 +47,11 @@ inline std::uint8_t* allocatePages(std::size_t size) {
     return reinterpret_cast<std::uint8_t*>(bytes);
 }
 
+// The address space that allocatePages(size) maps at most (while it trims its mapping).
+inline constexpr std::size_t pagesAddressSpace(std::size_t size) {
+    return ((size + pages::kHugePage - 1) & ~(pages::kHugePage - 1)) + 2 * pages::kHugePage;
+}
+
 inline void freePages(std::uint8_t* bytes) {
     if (bytes == nullptr) return;
     const pages::Mapping mapping =
@@ -60,6 +65,10 @@ inline std::uint8_t* allocatePages(std::size_t size) {
     auto* bytes = static_cast<std::uint8_t*>(std::calloc(size, 1));
     if (bytes == nullptr) throw std::bad_alloc();
     return bytes;
+}
+
+inline constexpr std::size_t pagesAddressSpace(std::size_t size) {
+    return size;
 }
 
 inline void freePages(std::uint8_t* bytes) {

@@ -27,6 +27,11 @@ std::uint8_t* allocateZeroed(std::int32_t capacity) {
 
 }  // namespace
 
+std::size_t SaveImage::addressSpace() {
+    return pagesAddressSpace(std::size_t(kInputCapacity) + kImageGuardBytes) +
+           2 * pagesAddressSpace(std::size_t(kImageCapacity) + kImageGuardBytes);
+}
+
 SaveImage::SaveImage() : input_(allocateZeroed(kInputCapacity)) {
     for (ImageBuffer& image : images_)
         image.bytes.reset(allocateZeroed(kImageCapacity));

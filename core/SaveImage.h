@@ -40,9 +40,14 @@ constexpr std::int64_t evenSecond(std::int64_t secondsSinceEpoch) {
 // whole, so a load that fails leaves the image, its size and its time as they were.
 class SaveImage {
   public:
+    // Throws std::bad_alloc when the buffers cannot be mapped.
     SaveImage();
     SaveImage(const SaveImage&) = delete;
     SaveImage& operator=(const SaveImage&) = delete;
+
+    // The address space one SaveImage's buffers take at most, as a limit on the process's
+    // mappings (ulimit -v) counts it, though untouched pages cost no memory.
+    static std::size_t addressSpace();
 
     const std::uint8_t* data() const { return images_[active_].bytes.get(); }
     std::int32_t size() const { return images_[active_].size; }

@@ -3,7 +3,10 @@
 #include <QCommandLineParser>
 #include <QTextStream>
 
+#include <new>
+
 #include "app/cli/Cli.h"
+#include "app/cli/MemoryLimit.h"
 #include "app/common/AppError.h"
 #include "app/folders/SameFile.h"
 #include "core/SaveImage.h"
@@ -81,6 +84,9 @@ int expand(const QList<QByteArray>& arguments) {
         return 0;
     } catch (const AppError& e) {
         err << "vexmoor expand: " << e.message() << "\n";
+        return 1;
+    } catch (const std::bad_alloc&) {  // the image's buffers, under a limit of the process
+        err << "vexmoor expand: " << notEnoughMemoryMessage() << "\n";
         return 1;
     }
 }

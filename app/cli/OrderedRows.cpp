@@ -6,9 +6,15 @@
 #include <atomic>
 #include <condition_variable>
 #include <exception>
+#include <memory>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
+
+#include "app/cli/MemoryLimit.h"
+#include "app/common/AppError.h"
 
 namespace vexmoor {
 
@@ -67,30 +73,44 @@ void makeRowsInOrder(
     const auto rowOf = [&](const RowSource& source, core::SaveImage& image) {
         return source.known ? *source.known : load(source.file, image);
     };
-    const qsizetype threads = std::min<qsizetype>(std::max(jobs, 1), sources.size());
-    if (threads <= 1) {
-        core::SaveImage image;
+    // Every job's image is taken before any job starts, as many as the process may map;
+    // a job whose image or thread is refused is left out, the rows are the same.
+    const qsizetype wanted = std::min<qsizetype>(std::max(jobs, 1), sources.size());
+    std::vector<std::unique_ptr<core::SaveImage>> images;
+    do {
+        try {
+            images.push_back(std::make_unique<core::SaveImage>());
+        } catch (const std::bad_alloc&) {
+            break;
+        }
+    } while (qsizetype(images.size()) < wanted);
+    if (images.empty()) throw AppError(notEnoughMemoryMessage());
+    const auto oneJob = [&] {
         for (const RowSource& source : sources)
-            if (!take(rowOf(source, image))) return;
-        return;
-    }
+            if (!take(rowOf(source, *images.front()))) return;
+    };
+    if (images.size() == 1) return oneJob();
 
     RowSlots made(sources.size());
     std::atomic<qsizetype> next = 0;
     std::atomic<bool> stop = false;
     std::vector<std::thread> workers;
-    for (qsizetype t = 0; t < threads; ++t) {
-        workers.emplace_back([&] {
-            try {
-                core::SaveImage image;
-                for (qsizetype i = next++; i < sources.size() && !stop; i = next++)
-                    made.put(std::size_t(i), rowOf(sources[i], image));
-            } catch (...) {
-                stop = true;
-                made.fail(std::current_exception());
-            }
-        });
+    for (const std::unique_ptr<core::SaveImage>& image : images) {
+        try {
+            workers.emplace_back([&, image = image.get()] {
+                try {
+                    for (qsizetype i = next++; i < sources.size() && !stop; i = next++)
+                        made.put(std::size_t(i), rowOf(sources[i], *image));
+                } catch (...) {
+                    stop = true;
+                    made.fail(std::current_exception());
+                }
+            });
+        } catch (const std::system_error&) {  // no thread to be had: fewer jobs
+            break;
+        }
     }
+    if (workers.empty()) return oneJob();
     for (qsizetype i = 0; i < sources.size(); ++i) {
         std::optional<core::ReportRow> row = made.take(std::size_t(i));
         if (!row || !take(std::move(*row))) break;

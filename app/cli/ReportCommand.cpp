@@ -4,9 +4,11 @@
 #include <QCommandLineParser>
 #include <QStringList>
 
+#include <new>
 #include <optional>
 #include <vector>
 
+#include "app/cli/MemoryLimit.h"
 #include "app/cli/OrderedRows.h"
 #include "app/cli/OutputChannel.h"
 #include "app/cli/ReportFormat.h"
@@ -161,20 +163,30 @@ int report(const QList<QByteArray>& arguments) {
     // A series is judged once all its saves are read; until then its rows wait here.
     std::vector<std::vector<core::ReportRow>> series(std::size_t(bySeries ? seriesCount : 0));
     std::size_t taken = 0;
-    makeRowsInOrder(
-        sources, jobs,
-        [&](const QByteArray& file, core::SaveImage& image) {
-            core::ReportRow row = loadReportRow(file, image, parameters);
-            if (profile) core::checkRowProfile(row, *profile);
-            return row;
-        },
-        [&](core::ReportRow row) {
-            if (bySeries)
-                series[std::size_t(seriesOfSource[taken++])].push_back(std::move(row));
-            else
-                rows.add(std::move(row));
-            return !out.failed();
-        });
+    try {
+        // As many jobs as the process may map, fewer still when images or threads are
+        // refused; the rows stay the same.
+        makeRowsInOrder(
+            sources, jobsWithinAddressSpace(jobs),
+            [&](const QByteArray& file, core::SaveImage& image) {
+                core::ReportRow row = loadReportRow(file, image, parameters);
+                if (profile) core::checkRowProfile(row, *profile);
+                return row;
+            },
+            [&](core::ReportRow row) {
+                if (bySeries)
+                    series[std::size_t(seriesOfSource[taken++])].push_back(std::move(row));
+                else
+                    rows.add(std::move(row));
+                return !out.failed();
+            });
+    } catch (const AppError& e) {
+        errors.write(e.message());
+        return 1;
+    } catch (const std::bad_alloc&) {
+        errors.write(notEnoughMemoryMessage());
+        return 1;
+    }
     for (std::size_t i = 0; i < series.size() && !out.failed(); ++i)
         rows.addSeries(std::int32_t(i + 1),
                        core::judgeSeries(std::move(series[i]), std::int32_t(i + 1), parameters));

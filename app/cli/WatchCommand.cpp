@@ -4,8 +4,11 @@
 #include <QCommandLineParser>
 #include <QEventLoop>
 #include <algorithm>
+#include <memory>
+#include <new>
 #include <optional>
 
+#include "app/cli/MemoryLimit.h"
 #include "app/cli/OutputChannel.h"
 #include "app/cli/ReportFormat.h"
 #include "app/cli/ReportOptions.h"
@@ -93,7 +96,6 @@ int watch(const QList<QByteArray>& arguments) {
     }
 
     core::ReloadParameters parameters;
-    core::SaveImage image;
     std::optional<core::CompetitionProfile> profile;
     try {
         parameters = checkReloadParameters(options.parameters());
@@ -102,6 +104,15 @@ int watch(const QList<QByteArray>& arguments) {
         errors.write(e.message());
         return 2;
     }
+
+    std::unique_ptr<core::SaveImage> saveImage;
+    try {
+        saveImage = std::make_unique<core::SaveImage>();
+    } catch (const std::bad_alloc&) {
+        errors.write(notEnoughMemoryMessage());
+        return 1;
+    }
+    core::SaveImage& image = *saveImage;
 
     const QByteArray folder = folders.front().toLatin1();
     QEventLoop loop;
