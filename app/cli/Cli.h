@@ -2,19 +2,18 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QStringList>
 
 namespace vexmoor {
 
-// True for the names of the commands that run without a window ("expand", "report", "watch").
-bool isCommandName(const char* name);
+// Whether the program's arguments (argv[1] on) are for the part without a window: a
+// command word ("expand", "report", "watch", "help", "version"), -h/--help or
+// -v/--version anywhere before "--", or a first argument that looks like a command word
+// (letters, digits and '-') and names no existing file, which runCommand refuses.
+// Anything else opens the window.
+bool runsWithoutWindow(int argc, char** argv);
 
-// Runs a command; arguments are the program's arguments as the bytes given, starting with
-// the command's name. Returns the exit status.
+// Runs what runsWithoutWindow accepted; arguments are the program's arguments as the bytes
+// given, without the program's name. Returns the exit status.
 int runCommand(const QList<QByteArray>& arguments);
-
-// The arguments as text, decoded as the system does (bytes that are not valid UTF-8
-// become U+FFFD, so a name among them may no longer reach its file).
-QStringList decoded(const QList<QByteArray>& arguments);
 
 }  // namespace vexmoor

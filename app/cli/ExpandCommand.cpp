@@ -1,35 +1,62 @@
 #include "app/cli/ExpandCommand.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QCommandLineParser>
-#include <QTextStream>
 
 #include <new>
+#include <optional>
 
-#include "app/cli/Cli.h"
+#include "app/cli/CommandLine.h"
 #include "app/cli/MemoryLimit.h"
+#include "app/cli/OutputChannel.h"
 #include "app/common/AppError.h"
 #include "app/folders/SameFile.h"
 #include "core/SaveImage.h"
 #include "core/SaveIntegrity.h"
 #include "savefile/FilePath.h"
 #include "savefile/SaveFiles.h"
+#include "savefile/SaveStream.h"
 
 namespace vexmoor {
 
 namespace {
 
-// The arguments that are not options, as given: after "--" every argument is one.
-QList<QByteArray> positionalArguments(const QList<QByteArray>& arguments) {
-    QList<QByteArray> positional;
-    bool optionsEnded = false;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QByteArray& argument = arguments[i];
-        if (!optionsEnded && argument == "--")
-            optionsEnded = true;
-        else if (optionsEnded || argument.size() < 2 || !argument.startsWith('-'))
-            positional.append(argument);
+const CommandErrors errors("expand");
+
+// The name that stands for standard input (as IN) and standard output (as OUT).
+constexpr char kStandardStream[] = "-";
+
+void load(core::SaveImage& image, const QByteArray& in) {
+    if (in == kStandardStream) {
+        readSaveStream(image, STDIN_FILENO, in);
+        image.commitLoad();
+    } else {
+        LoadSaveFile(image, in);
     }
-    return positional;
+}
+
+// Whether OUT is the file IN was read from, by whatever name or link (standard input by
+// the file redirected into it).
+bool writesOverInput(const QByteArray& in, const QByteArray& out) {
+    if (out == kStandardStream) return false;
+    if (in != kStandardStream) return sameFile(in, out);
+    struct stat input;
+    struct stat output;
+    return ::fstat(STDIN_FILENO, &input) == 0 && ::stat(out.constData(), &output) == 0 &&
+           input.st_dev == output.st_dev && input.st_ino == output.st_ino;
+}
+
+// Standard output gets the image's bytes as they are, with no time and no safe replace:
+// what it is redirected to is the caller's. A terminal is refused, not filled with binary.
+int writeToStandardOutput(const core::SaveImage& image) {
+    if (::isatty(STDOUT_FILENO)) {
+        errors.write(QStringLiteral("not writing a save to a terminal; redirect the output"));
+        return 1;
+    }
+    OutputChannel out(STDOUT_FILENO);
+    out.write(QByteArrayView(image.data(), image.size()));
+    return out.finish() ? 0 : errors.outputFailed(out);
 }
 
 }  // namespace
@@ -37,11 +64,12 @@ QList<QByteArray> positionalArguments(const QList<QByteArray>& arguments) {
 // The load of "Load File" followed by the store of "Save File". The file names are used as
 // the bytes given, so that a name that is not valid UTF-8 reaches its own file.
 int expand(const QList<QByteArray>& arguments) {
+    const QString usage = QStringLiteral("vexmoor expand [--force] IN OUT");
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Writes the save IN to OUT expanded (a plain save unchanged), "
-                       "with IN's modification time cut to an even second."));
-    parser.addHelpOption();
+    describeCommand(parser,
+                    QStringLiteral("Writes the save IN to OUT expanded (a plain save unchanged),\n"
+                                   "with IN's modification time cut to an even second.\n"
+                                   "- as IN reads standard input, as OUT writes standard output."));
     parser.addPositionalArgument(QStringLiteral("IN"), QStringLiteral("The save to read."));
     parser.addPositionalArgument(QStringLiteral("OUT"), QStringLiteral("The file to write."));
     const QCommandLineOption force(
@@ -49,44 +77,43 @@ int expand(const QList<QByteArray>& arguments) {
         QStringLiteral("Write a save that is not whole (truncated, damaged, not a Civ3 save) "
                        "over IN itself."));
     parser.addOption(force);
-    QTextStream err(stderr);
-    if (!parser.parse(decoded(arguments))) {
-        err << "vexmoor expand: " << parser.errorText() << "\n";
-        return 2;
-    }
-    if (parser.isSet(QStringLiteral("help"))) {
-        QTextStream(stdout) << parser.helpText();
-        return 0;
-    }
-    const QList<QByteArray> files = positionalArguments(arguments);
+
+    OutputChannel help(STDOUT_FILENO);
+    if (const std::optional<int> status = parseOrAnswer(parser, usage, arguments, help, errors))
+        return *status;
+    const QStringList files = parser.positionalArguments();
     if (files.size() != 2) {
-        err << "usage: vexmoor expand [--force] IN OUT\n";
+        errors.write(QStringLiteral("usage: ") + usage);
         return 2;
     }
+    const QByteArray in = files[0].toLatin1();
+    const QByteArray out = files[1].toLatin1();
     try {
         core::SaveImage image;
-        LoadSaveFile(image, files[0]);
+        load(image, in);
         const core::Integrity integrity =
             core::readSave(image.data(), image.size(), image.decodeOutcome()).integrity;
         if (integrity != core::Integrity::Ok) {
             const QString reason = QString::fromUtf8(core::integrityText(integrity));
-            err << "vexmoor expand: warning: " << displayPath(files[0])
-                << " is not a whole save: " << reason << "\n";
+            errors.write(
+                QStringLiteral("warning: %1 is not a whole save: %2").arg(displayPath(in), reason));
             // Expanding such a file over itself would leave only what could be read of it.
             if (core::imageLosesInput(image.decodeOutcome()) && !parser.isSet(force) &&
-                sameFile(files[0], files[1])) {
-                err << "vexmoor expand: not writing over " << displayPath(files[0]) << " itself ("
-                    << reason << "); give --force to do it anyway\n";
+                writesOverInput(in, out)) {
+                errors.write(
+                    QStringLiteral("not writing over %1 itself (%2); give --force to do it anyway")
+                        .arg(displayPath(in), reason));
                 return 1;
             }
         }
-        StoreSaveFile(image, files[1]);
+        if (out == kStandardStream) return writeToStandardOutput(image);
+        StoreSaveFile(image, out);
         return 0;
     } catch (const AppError& e) {
-        err << "vexmoor expand: " << e.message() << "\n";
+        errors.write(e.message());
         return 1;
     } catch (const std::bad_alloc&) {  // the image's buffers, under a limit of the process
-        err << "vexmoor expand: " << notEnoughMemoryMessage() << "\n";
+        errors.write(notEnoughMemoryMessage());
         return 1;
     }
 }

@@ -41,8 +41,9 @@ bool OutputChannel::finish() {
 }
 
 void CommandErrors::write(const QString& message) const {
-    OutputChannel(STDERR_FILENO)
-        .write(QByteArray("vexmoor ") + command_ + ": " + message.toUtf8() + '\n');
+    const QByteArray prefix =
+        *command_ ? QByteArray("vexmoor ") + command_ + ": " : QByteArray("vexmoor: ");
+    OutputChannel(STDERR_FILENO).write(prefix + message.toUtf8() + '\n');
 }
 
 int CommandErrors::outputFailed(const OutputChannel& out) const {

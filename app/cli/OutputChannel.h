@@ -30,7 +30,8 @@ class OutputChannel {
     int error_ = 0;
 };
 
-// A command's messages on stderr, each a line that starts with the command's name.
+// A command's messages on stderr, each a line that starts with "vexmoor COMMAND: " (just
+// "vexmoor: " for an empty command, the program's own messages).
 class CommandErrors {
   public:
     explicit CommandErrors(const char* command) : command_(command) {}

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/cli/CommandLine.h"
 #include "app/cli/MemoryLimit.h"
 #include "app/cli/OrderedRows.h"
 #include "app/cli/OutputChannel.h"
@@ -19,6 +20,7 @@
 #include "core/ReportRow.h"
 #include "core/SaveImage.h"
 #include "core/SaveSeries.h"
+#include "savefile/FilePath.h"
 
 namespace vexmoor {
 
@@ -79,11 +81,16 @@ class RowWriter {
 }  // namespace
 
 int report(const QList<QByteArray>& arguments) {
+    const QString usage = QStringLiteral(
+        "vexmoor report [--json|--csv] [--days N] [--sessions X] [--min-minutes M] "
+        "[--profile FILE] [--jobs N] [--series] FILE|FOLDER...");
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Loads each save as \"Load File\" does and prints its statistics and the reload "
-        "control's verdict. A FOLDER stands for every *.sav and *.SAV file directly in it."));
-    parser.addHelpOption();
+    describeCommand(
+        parser,
+        QStringLiteral(
+            "Loads each save as \"Load File\" does and prints its statistics and the reload\n"
+            "control's verdict. A FOLDER stands for every *.sav and *.SAV file directly in it;\n"
+            "- reads a save from standard input."));
     const ReportOptions options(parser);
     const QCommandLineOption jobsOption(
         QStringLiteral("jobs"),
@@ -102,43 +109,43 @@ int report(const QList<QByteArray>& arguments) {
                                  QStringLiteral("FILE|FOLDER..."));
 
     OutputChannel out(STDOUT_FILENO);
-    if (const std::optional<int> status = parseOrAnswer(parser, arguments, out, errors))
+    if (const std::optional<int> status = parseOrAnswer(parser, usage, arguments, out, errors))
         return *status;
     const QStringList files = parser.positionalArguments();
-    bool jobsValid = true;
-    const int jobs = parser.isSet(jobsOption) ? parser.value(jobsOption).toInt(&jobsValid)
-                                              : availableProcessors();
-    if (files.isEmpty() || options.formsConflict() || !jobsValid || jobs < 1) {
-        errors.write(
-            QStringLiteral("usage: vexmoor report [--json|--csv] [--days N] "
-                           "[--sessions X] [--min-minutes M] [--profile FILE] [--jobs N] "
-                           "[--series] FILE|FOLDER..."));
+    if (files.isEmpty()) {
+        errors.write(QStringLiteral("usage: ") + usage);
         return 2;
     }
-
-    // The texts are the same for every save: a parameter that the reload control rejects
-    // whatever the save ends the command before any file is read.
-    core::ReloadParameters parameters;
-    std::optional<core::CompetitionProfile> profile;
-    try {
-        parameters = checkReloadParameters(options.parameters());
-        profile = options.profile();
-    } catch (const AppError& e) {
-        errors.write(e.message());
+    if (files.count(QLatin1String(kStandardInput)) > 1) {
+        errors.write(QStringLiteral("- (standard input) can be given only once"));
         return 2;
     }
+    int jobs = availableProcessors();
+    if (parser.isSet(jobsOption)) {
+        bool jobsValid = false;
+        jobs = parser.value(jobsOption).toInt(&jobsValid);
+        if (!jobsValid || jobs < 1) {
+            errors.write(QStringLiteral("--jobs takes a whole number from 1 up, not '%1'")
+                             .arg(typedText(parser.value(jobsOption))));
+            return 2;
+        }
+    }
+    const std::optional<ReportSetup> setup = options.setup(errors);
+    if (!setup) return 2;
 
     // Every save in command-line order, a folder's in name order; a folder that cannot be
-    // listed is a row of its own. With --series each folder is a series, numbered from 1 in
-    // command-line order, and the files together are one more, numbered where the first is.
+    // listed is a row of its own, and one that holds no save is told on stderr. With
+    // --series each folder is a series, numbered from 1 in command-line order, and the files
+    // together are one more, numbered where the first is.
     const bool bySeries = parser.isSet(seriesOption);
     QList<RowSource> sources;
     std::vector<int> seriesOfSource;  // the index of each source's series
     int seriesCount = 0;
     std::optional<int> filesSeries;
+    bool emptyFolder = false;
     for (const QString& text : files) {
         const QByteArray argument = text.toLatin1();
-        if (!isFolder(argument)) {
+        if (argument == kStandardInput || !isFolder(argument)) {
             if (!filesSeries) filesSeries = seriesCount++;
             sources.append({argument, std::nullopt});
             seriesOfSource.push_back(*filesSeries);
@@ -146,7 +153,12 @@ int report(const QList<QByteArray>& arguments) {
         }
         const int series = seriesCount++;
         try {
-            for (const QByteArray& file : savesInFolder(argument)) {
+            const QList<QByteArray> saves = savesInFolder(argument);
+            if (saves.isEmpty()) {
+                errors.write(QStringLiteral("no saves in ") + displayPath(argument));
+                emptyFolder = true;
+            }
+            for (const QByteArray& file : saves) {
                 sources.append({file, std::nullopt});
                 seriesOfSource.push_back(series);
             }
@@ -157,8 +169,9 @@ int report(const QList<QByteArray>& arguments) {
         }
     }
 
-    RowWriter rows(out, options.form(),
-                   profile ? core::ProfileColumn::Shown : core::ProfileColumn::Hidden,
+    const std::optional<core::CompetitionProfile>& profile = setup->profile;
+    const core::ReloadParameters& parameters = setup->parameters;
+    RowWriter rows(out, options.form(), setup->profileColumn(),
                    bySeries ? core::SeriesColumns::Shown : core::SeriesColumns::Hidden);
     // A series is judged once all its saves are read; until then its rows wait here.
     std::vector<std::vector<core::ReportRow>> series(std::size_t(bySeries ? seriesCount : 0));
@@ -192,7 +205,7 @@ int report(const QList<QByteArray>& arguments) {
                        core::judgeSeries(std::move(series[i]), std::int32_t(i + 1), parameters));
     const bool allJudged = rows.finish();
     if (out.failed()) return errors.outputFailed(out);
-    return allJudged ? 0 : 1;
+    return allJudged && !emptyFolder ? 0 : 1;
 }
 
 }  // namespace vexmoor

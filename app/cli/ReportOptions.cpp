@@ -2,36 +2,13 @@
 
 #include <QCommandLineParser>
 
+#include "app/cli/CommandLine.h"
 #include "app/cli/ProfileFile.h"
 #include "app/common/AppError.h"
 #include "core/CompetitionProfile.h"
 #include "core/CoreError.h"
 
 namespace vexmoor {
-
-std::optional<int> parseOrAnswer(QCommandLineParser& parser, const QList<QByteArray>& arguments,
-                                 OutputChannel& out, const CommandErrors& errors) {
-    if (!parser.parse(byteFaithfulText(arguments))) {
-        errors.write(typedText(parser.errorText()));
-        return 2;
-    }
-    if (parser.isSet(QStringLiteral("help"))) {
-        out.write(parser.helpText().toUtf8());
-        return out.finish() ? 0 : errors.outputFailed(out);
-    }
-    return std::nullopt;
-}
-
-QStringList byteFaithfulText(const QList<QByteArray>& arguments) {
-    QStringList texts;
-    for (const QByteArray& argument : arguments)
-        texts << QString::fromLatin1(argument);
-    return texts;
-}
-
-QString typedText(const QString& byteFaithful) {
-    return QString::fromUtf8(byteFaithful.toLatin1());
-}
 
 ReportOptions::ReportOptions(QCommandLineParser& parser)
     : parser_(parser),
@@ -49,8 +26,19 @@ ReportOptions::ReportOptions(QCommandLineParser& parser)
     parser.addOptions({json_, csv_, days_, sessions_, minMinutes_, profile_});
 }
 
-bool ReportOptions::formsConflict() const {
-    return parser_.isSet(json_) && parser_.isSet(csv_);
+std::optional<ReportSetup> ReportOptions::setup(const CommandErrors& errors) const {
+    if (parser_.isSet(json_) && parser_.isSet(csv_)) {
+        errors.write(QStringLiteral("--json and --csv cannot be given together"));
+        return std::nullopt;
+    }
+    // The texts are the same for every save: a parameter that the reload control rejects
+    // whatever the save ends the command before any file is read.
+    try {
+        return ReportSetup{checkReloadParameters(parameters()), profile()};
+    } catch (const AppError& e) {
+        errors.write(e.message());
+        return std::nullopt;
+    }
 }
 
 ReportForm ReportOptions::form() const {

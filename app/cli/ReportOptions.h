@@ -1,36 +1,31 @@
 #pragma once
 
-#include <QByteArray>
 #include <QCommandLineOption>
-#include <QList>
 #include <QString>
-#include <QStringList>
 
 #include <optional>
 
 #include "app/cli/OutputChannel.h"
 #include "app/cli/ReportRowLoader.h"
 #include "core/CompetitionProfile.h"
+#include "core/ReloadControl.h"
+#include "core/ReportRow.h"
 
 class QCommandLineParser;
 
 namespace vexmoor {
 
-// QCommandLineParser works on text; it is given each argument's bytes one character per
-// byte (Latin-1), which the option names (ASCII) match and toLatin1() turns back into the
-// exact bytes.
-QStringList byteFaithfulText(const QList<QByteArray>& arguments);
-
-// An option's value or a parser message as the user typed it, UTF-8 decoded.
-QString typedText(const QString& byteFaithful);
-
-// Parses a command's raw arguments. Gives the exit status when the command is not to run:
-// 2 after a parse error (reported through errors), 0 once --help has printed its text (1 when
-// out could not take it); nothing when the command goes on.
-std::optional<int> parseOrAnswer(QCommandLineParser& parser, const QList<QByteArray>& arguments,
-                                 OutputChannel& out, const CommandErrors& errors);
-
 enum class ReportForm { Table, Json, Csv };
+
+// What every save of a report is judged with, settled before any save is read.
+struct ReportSetup {
+    core::ReloadParameters parameters;
+    std::optional<core::CompetitionProfile> profile;
+
+    core::ProfileColumn profileColumn() const {
+        return profile ? core::ProfileColumn::Shown : core::ProfileColumn::Hidden;
+    }
+};
 
 // The options of the commands that print report rows (`report`, `watch`): the form of the
 // rows, the reload control's three parameters and a competition's profile.
@@ -40,16 +35,20 @@ class ReportOptions {
     // must outlive this.
     explicit ReportOptions(QCommandLineParser& parser);
 
-    // Both --json and --csv were given.
-    bool formsConflict() const;
     ReportForm form() const;
-    ReloadParameterTexts parameters() const;
 
+    // The forms given agree, the parameters are numbers the reload control takes whatever
+    // the save, and the profile that --profile names can be read and is valid. Otherwise
+    // says what is wrong through errors and gives nothing: the command ends with exit 2
+    // before any save is read.
+    std::optional<ReportSetup> setup(const CommandErrors& errors) const;
+
+  private:
+    ReloadParameterTexts parameters() const;
     // The profile that --profile names, read and checked; none without the option. Throws
     // AppError when the file cannot be read or is not a valid profile.
     std::optional<core::CompetitionProfile> profile() const;
 
-  private:
     const QCommandLineParser& parser_;
     const QCommandLineOption json_, csv_, days_, sessions_, minMinutes_, profile_;
 };

@@ -1,5 +1,6 @@
 #include "app/cli/ReportRowLoader.h"
 
+#include <unistd.h>
 #include <QDateTime>
 
 #include "app/common/AppError.h"
@@ -7,6 +8,7 @@
 #include "core/SaveIntegrity.h"
 #include "savefile/FileTime.h"
 #include "savefile/SaveFiles.h"
+#include "savefile/SaveStream.h"
 
 namespace vexmoor {
 
@@ -23,7 +25,10 @@ core::ReloadParameters checkReloadParameters(const ReloadParameterTexts& texts) 
 core::ReportRow loadReportRow(const QByteArray& file, core::SaveImage& image,
                               const core::ReloadParameters& parameters) {
     try {
-        readSaveFile(image, file);
+        if (file == kStandardInput)
+            readSaveStream(image, STDIN_FILENO, file);
+        else
+            readSaveFile(image, file);
     } catch (const AppError& e) {
         return core::unloadedRow(file.toStdString(), e.message().toStdString());
     }

@@ -22,8 +22,12 @@ struct ReloadParameterTexts {
 // control's message.
 core::ReloadParameters checkReloadParameters(const ReloadParameterTexts& texts);
 
-// Loads file as "Load File" does and gives its row of the report, judged with
-// parameters. A save that cannot be loaded gives a row with the reason.
+// The file name that stands for standard input ("./-" names a file called "-").
+inline constexpr char kStandardInput[] = "-";
+
+// Loads file as "Load File" does (kStandardInput: the save on standard input) and gives its
+// row of the report, judged with parameters. A save that cannot be loaded gives a row with
+// the reason.
 core::ReportRow loadReportRow(const QByteArray& file, core::SaveImage& image,
                               const core::ReloadParameters& parameters);
 

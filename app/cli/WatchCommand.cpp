@@ -8,6 +8,7 @@
 #include <new>
 #include <optional>
 
+#include "app/cli/CommandLine.h"
 #include "app/cli/MemoryLimit.h"
 #include "app/cli/OutputChannel.h"
 #include "app/cli/ReportFormat.h"
@@ -68,12 +69,16 @@ class RowStream {
 }  // namespace
 
 int watch(const QList<QByteArray>& arguments) {
+    const QString usage = QStringLiteral(
+        "vexmoor watch [--json|--csv] [--days N] [--sessions X] [--min-minutes M] "
+        "[--profile FILE] [--series] FOLDER");
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Prints a report row for each *.sav or *.SAV file that appears or changes directly in "
-        "FOLDER, once it has stopped changing, until stopped with Ctrl+C. Saves already there "
-        "are printed only when they change."));
-    parser.addHelpOption();
+    describeCommand(
+        parser,
+        QStringLiteral(
+            "Prints a report row for each *.sav or *.SAV file that appears or changes directly\n"
+            "in FOLDER, once it has stopped changing, until stopped with Ctrl+C. Saves already\n"
+            "there are printed only when they change."));
     const ReportOptions options(parser);
     const QCommandLineOption seriesOption(
         QStringLiteral("series"),
@@ -84,26 +89,17 @@ int watch(const QList<QByteArray>& arguments) {
     parser.addPositionalArgument(QStringLiteral("FOLDER"), QStringLiteral("The folder to watch."));
 
     OutputChannel out(STDOUT_FILENO);
-    if (const std::optional<int> status = parseOrAnswer(parser, arguments, out, errors))
+    if (const std::optional<int> status = parseOrAnswer(parser, usage, arguments, out, errors))
         return *status;
     const QStringList folders = parser.positionalArguments();
-    if (folders.size() != 1 || options.formsConflict()) {
-        errors.write(
-            QStringLiteral("usage: vexmoor watch [--json|--csv] [--days N] "
-                           "[--sessions X] [--min-minutes M] [--profile FILE] [--series] "
-                           "FOLDER"));
+    if (folders.size() != 1) {
+        errors.write(QStringLiteral("usage: ") + usage);
         return 2;
     }
-
-    core::ReloadParameters parameters;
-    std::optional<core::CompetitionProfile> profile;
-    try {
-        parameters = checkReloadParameters(options.parameters());
-        profile = options.profile();
-    } catch (const AppError& e) {
-        errors.write(e.message());
-        return 2;
-    }
+    const std::optional<ReportSetup> setup = options.setup(errors);
+    if (!setup) return 2;
+    const core::ReloadParameters& parameters = setup->parameters;
+    const std::optional<core::CompetitionProfile>& profile = setup->profile;
 
     std::unique_ptr<core::SaveImage> saveImage;
     try {
@@ -122,8 +118,7 @@ int watch(const QList<QByteArray>& arguments) {
         FolderWatcher watcher(folder);
         const QList<QByteArray> saves = watcher.start();
         const bool bySeries = parser.isSet(seriesOption);
-        RowStream rows(out, options.form(), fileColumnWidth(folder, saves),
-                       profile ? core::ProfileColumn::Shown : core::ProfileColumn::Hidden,
+        RowStream rows(out, options.form(), fileColumnWidth(folder, saves), setup->profileColumn(),
                        bySeries ? core::SeriesColumns::Shown : core::SeriesColumns::Hidden);
         // The saves already there begin the series; they are read, not printed.
         core::SeriesLog series(1, parameters);

@@ -5,7 +5,8 @@
 
 namespace vexmoor {
 
-// `vexmoor watch [--json|--csv] [--days N] [--sessions X] [--min-minutes M] FOLDER`:
+// `vexmoor watch [--json|--csv] [--days N] [--sessions X] [--min-minutes M] [--profile FILE]
+// FOLDER`:
 // prints a report row for each save that appears or changes in FOLDER once it has stopped
 // changing, until Ctrl+C (SIGINT) or SIGTERM. Saves already there are not printed until
 // they change. Each row is written as soon as it is made; the table has its header once,

@@ -34,35 +34,21 @@ bool loadQtTranslations(QTranslator& translator, const QLocale& locale) {
 }
 
 int runWindowApp(int& argc, char** argv) {
-    // The arguments are read before the application object exists, so that --help and
-    // --version answer without a display.
+    // The arguments are read before the application object exists, so that a bad one is
+    // told without a display. Help and the version are answered before the window module
+    // is loaded (app/cli/Cli.h).
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     const QString program = QStringLiteral("vexmoor");
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Reads a Civ3 save: turn, playing time, reloads, and judges the reload count.\n"
-        "Commands without a window: vexmoor expand IN OUT, vexmoor report FILE..."));
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption version = parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("FILE"),
                                  QStringLiteral("Save file to load when the window opens."),
                                  QStringLiteral("[FILE]"));
     if (!parser.parse(arguments)) {
         print(stderr, program + QStringLiteral(": ") + parser.errorText() + u'\n');
         return 2;
-    }
-    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
-        QString text = parser.helpText();
-        text.replace(QStringLiteral("<executable_name>"), program);
-        print(stdout, text);
-        return 0;
-    }
-    if (parser.isSet(version)) {
-        print(stdout, program + u' ' + QString::fromLatin1(kVersion) + u'\n');
-        return 0;
     }
     const QStringList files = parser.positionalArguments();
     if (files.size() > 1) {

@@ -494,7 +494,7 @@ TEST(WatchTest, ABadCommandLineOrFolderEndsItAtOnce) {
          2,
          "'abc' is not a valid integer value"},
         {{"--days", "30", "--sessions", "1e4932", folder.folder()}, 2, "Floating point overflow"},
-        {{"--json", "--csv", folder.folder()}, 2, usage},
+        {{"--json", "--csv", folder.folder()}, 2, "--json and --csv cannot be given together"},
         {{folder.folder(), folder.folder()}, 2, usage},
         {{}, 2, usage},
         {{folder.path("missing")},

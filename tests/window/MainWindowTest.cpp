@@ -487,13 +487,13 @@ TEST_F(WindowTest, RegionalSettingsAreReadAgainWhenTheyChange) {
     EXPECT_EQ(lightColor(), kYellow);
 }
 
-// `vexmoor --help` and `--version` answer without any display.
+// `vexmoor --help` and `--version` answer without any display (and without the window
+// module).
 TEST(WindowCommandLine, HelpAndVersionNeedNoDisplay) {
     struct Case {
         const char* argument;
         const char* output;
-    } const cases[] = {{"--version", "vexmoor 1.4\n"},
-                       {"--help", "Usage: vexmoor [options] [FILE]"}};
+    } const cases[] = {{"--version", "vexmoor 1.4\n"}, {"--help", "Usage: vexmoor [FILE]\n"}};
     for (const Case& c : cases) {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
