@@ -477,20 +477,26 @@ std::string realText(double value) {
     const std::string digits = shortestDigits(std::fabs(value), exponent);
     const int count = int(digits.size());
 
+    // Built by appending: GCC 12 at -O2 sees a possible overlap (-Wrestrict) in
+    // `"literal" + std::string&&`, which inserts at the front.
     std::string decimal;
     if (exponent < 0) {
-        decimal = "0." + std::string(std::size_t(-exponent - 1), '0') + digits;
+        decimal.append("0.").append(std::size_t(-exponent - 1), '0').append(digits);
     } else if (exponent + 1 >= count) {
-        decimal = digits + std::string(std::size_t(exponent + 1 - count), '0');
+        decimal.append(digits).append(std::size_t(exponent + 1 - count), '0');
     } else {
-        decimal = digits.substr(0, std::size_t(exponent + 1)) + '.' +
-                  digits.substr(std::size_t(exponent + 1));
+        decimal.append(digits, 0, std::size_t(exponent + 1))
+            .append(1, '.')
+            .append(digits, std::size_t(exponent + 1));
     }
-    std::string power = std::to_string(std::abs(exponent));
-    if (power.size() < 2) power.insert(0, 1, '0');
-    const std::string scientific = digits.substr(0, 1) + (count > 1 ? "." + digits.substr(1) : "") +
-                                   'e' + (exponent < 0 ? '-' : '+') + power;
-    return (value < 0 ? "-" : "") + (scientific.size() < decimal.size() ? scientific : decimal);
+    const std::string power = std::to_string(std::abs(exponent));
+    std::string scientific(1, digits[0]);
+    if (count > 1) scientific.append(1, '.').append(digits, 1);
+    scientific.append(exponent < 0 ? "e-" : "e+")
+        .append(2 - std::min<std::size_t>(power.size(), 2), '0');
+    scientific.append(power);
+    std::string text = value < 0 ? "-" : "";
+    return text.append(scientific.size() < decimal.size() ? scientific : decimal);
 }
 
 std::string jsonValue(const Value& value) {

@@ -1,8 +1,10 @@
-# cmake -DBUILD_DIR=<build> -DPREFIX=<empty-able folder> -P check_install_tree.cmake
+# cmake -DBUILD_DIR=<build> -DPREFIX=<empty-able folder> -DVERSION=<x.y> -P check_install_tree.cmake
 #
 # Installs BUILD_DIR into PREFIX and checks that the desktop entry, the program it starts,
-# its icon and the Civ3 save file type it opens all arrive there and agree with each other.
-# desktop-file-validate and update-mime-database are used where they are installed.
+# its icon and the Civ3 save file type it opens all arrive there and agree with each other,
+# and that the manual page, the bash completion and the AppStream metainfo are there and
+# agree with the program's help. desktop-file-validate, update-mime-database, appstreamcli
+# and groff are used where they are installed.
 
 set(failures "")
 macro(fail message)
@@ -20,7 +22,11 @@ endif()
 set(share "${PREFIX}/share")
 set(entry "${share}/applications/vexmoor.desktop")
 set(mime_package "${share}/mime/packages/vexmoor.xml")
-foreach(path "${PREFIX}/bin/vexmoor" "${entry}" "${mime_package}")
+set(metainfo "${share}/metainfo/org.vexmoor.vexmoor.metainfo.xml")
+set(manpage "${share}/man/man1/vexmoor.1")
+set(completion "${share}/bash-completion/completions/vexmoor")
+foreach(path "${PREFIX}/bin/vexmoor" "${entry}" "${mime_package}" "${metainfo}" "${manpage}"
+             "${completion}")
     if(NOT EXISTS "${path}")
         fail("missing ${path}")
     endif()
@@ -88,6 +94,68 @@ if(UPDATE_MIME_DATABASE)
     endif()
 else()
     message(STATUS "update-mime-database not installed; the file type is not checked")
+endif()
+
+# The metainfo is valid as software centres read it, and its newest release is this one.
+find_program(APPSTREAMCLI appstreamcli)
+if(APPSTREAMCLI)
+    execute_process(COMMAND "${APPSTREAMCLI}" validate --no-net --pedantic "${metainfo}"
+                    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    if(NOT rc EQUAL 0)
+        fail("appstreamcli rejects the metainfo:\n${out}")
+    endif()
+else()
+    message(STATUS "appstreamcli not installed; the metainfo is not validated")
+endif()
+file(READ "${metainfo}" metainfo_xml)
+string(REGEX MATCH "<release version=\"([^\"]*)\"" newest "${metainfo_xml}")
+if(NOT CMAKE_MATCH_1 STREQUAL VERSION)
+    fail("the metainfo's newest release is '${CMAKE_MATCH_1}', the program's ${VERSION}")
+endif()
+
+# The manual page and the completion know every command and option that the help lists.
+set(ENV{ASAN_OPTIONS} detect_leaks=0)
+execute_process(COMMAND "${PREFIX}/bin/vexmoor" help OUTPUT_VARIABLE help RESULT_VARIABLE rc)
+string(REGEX MATCH "\nCommands:\n(  [^\n]*\n)+" listing "${help}")
+string(REGEX MATCHALL "\n  [a-z]+ " commands "${listing}")
+if(NOT rc EQUAL 0 OR NOT commands)
+    fail("vexmoor help lists no commands (${rc}):\n${help}")
+endif()
+file(READ "${manpage}" manpage_text)
+file(READ "${completion}" completion_text)
+foreach(command IN LISTS commands)
+    string(STRIP "${command}" command)
+    if(NOT completion_text MATCHES "[ \"]${command}[ \"\)]")
+        fail("the bash completion does not offer the command ${command}")
+    endif()
+    if(command STREQUAL "help" OR command STREQUAL "version")
+        continue()
+    endif()
+    execute_process(COMMAND "${PREFIX}/bin/vexmoor" ${command} --help OUTPUT_VARIABLE usage)
+    string(REGEX MATCHALL "\n  (-[a-z], )?--[a-z-]+" options "${usage}")
+    foreach(option IN LISTS options)
+        string(REGEX REPLACE ".*(--[a-z-]+)$" "\\1" option "${option}")
+        if(NOT completion_text MATCHES "[ \"]${option}[ \"]")
+            fail("the bash completion does not offer ${command} ${option}")
+        endif()
+        string(REPLACE "-" "\\-" roff_option "${option}")
+        string(FIND "${manpage_text}" "${roff_option}" found)
+        if(found LESS 0)
+            fail("the manual page does not tell ${command} ${option}")
+        endif()
+    endforeach()
+endforeach()
+execute_process(COMMAND bash -n "${completion}" RESULT_VARIABLE rc ERROR_VARIABLE out)
+if(NOT rc EQUAL 0)
+    fail("the bash completion is not valid bash:\n${out}")
+endif()
+find_program(GROFF groff)
+if(GROFF)
+    execute_process(COMMAND "${GROFF}" -man -ww -z "${manpage}"
+                    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    if(NOT rc EQUAL 0 OR NOT out STREQUAL "")
+        fail("groff finds fault with the manual page:\n${out}")
+    endif()
 endif()
 
 if(failures)
