@@ -128,6 +128,25 @@ void leadingDigits(long double value, char (&digits)[16], int& exponent) {
     exponent = std::atoi(text.c_str() + text.find('e') + 1);
 }
 
+// The fewest significant digits of a positive finite value that read back as that double,
+// and the decimal exponent of the first one: value = d0.d1d2... x 10^exponent.
+std::string shortestDigits(double value, int& exponent) {
+    std::string digits;
+    for (int fractionDigits = 0;; ++fractionDigits) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%.*e", fractionDigits, value);
+        // "d.ddde+x" with the locale's decimal separator, which is no digit and no 'e'.
+        const char* const e = std::strchr(text, 'e');
+        digits.clear();
+        for (const char* c = text; c < e; ++c)
+            if (*c >= '0' && *c <= '9') digits += *c;
+        exponent = std::atoi(e + 1);
+        // Digits and a decimal exponent only, without a point: the locale plays no part.
+        const std::string probe = digits + 'e' + std::to_string(exponent - fractionDigits);
+        if (fractionDigits >= 16 || std::strtod(probe.c_str(), nullptr) == value) return digits;
+    }
+}
+
 }  // namespace
 
 std::string IntToStr(std::int64_t value) {
@@ -347,6 +366,36 @@ long double checkedDivide(long double a, long double b) {
     if (std::isnan(result)) invalidOperation();
     if (std::isinf(result) && std::isfinite(a)) overflow();
     return result;
+}
+
+std::string realText(double value) {
+    if (std::isnan(value)) return "nan";
+    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+    if (value == 0) return "0";
+    int exponent = 0;
+    const std::string digits = shortestDigits(std::fabs(value), exponent);
+    const int count = int(digits.size());
+
+    // Built by appending: GCC 12 at -O2 sees a possible overlap (-Wrestrict) in
+    // `"literal" + std::string&&`, which inserts at the front.
+    std::string decimal;
+    if (exponent < 0) {
+        decimal.append("0.").append(std::size_t(-exponent - 1), '0').append(digits);
+    } else if (exponent + 1 >= count) {
+        decimal.append(digits).append(std::size_t(exponent + 1 - count), '0');
+    } else {
+        decimal.append(digits, 0, std::size_t(exponent + 1))
+            .append(1, '.')
+            .append(digits, std::size_t(exponent + 1));
+    }
+    const std::string power = std::to_string(std::abs(exponent));
+    std::string scientific(1, digits[0]);
+    if (count > 1) scientific.append(1, '.').append(digits, 1);
+    scientific.append(exponent < 0 ? "e-" : "e+")
+        .append(2 - std::min<std::size_t>(power.size(), 2), '0');
+    scientific.append(power);
+    std::string text = value < 0 ? "-" : "";
+    return text.append(scientific.size() < decimal.size() ? scientific : decimal);
 }
 
 }  // namespace vexmoor::core

@@ -24,6 +24,13 @@ std::string timeText(std::int32_t seconds);
 // "1,5E-7"); infinities and NaN give "INF", "-INF" and "NAN".
 std::string FloatToStr(long double value, std::string_view decimalSeparator);
 
+// A double as the report writes it (Qt's 'g' form with the precision
+// QLocale::FloatingPointShortest): the shortest digits that read back as the value, in
+// plain decimal ("0.1", "1200000") or with an exponent of at least two digits ("1e+05",
+// "1.5e-07"), whichever is shorter, plain decimal when both are as long; "nan", "inf" and
+// "-inf". Always with a decimal point, whatever the locale.
+std::string realText(double value);
+
 // Leading spaces; then an optional sign and decimal digits in the 32-bit range, or a
 // hexadecimal 32-bit pattern after "$", "x", "X", "0x" or "0X"; nothing after.
 // Throws "'<text>' is not a valid integer value".

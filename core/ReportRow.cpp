@@ -2,11 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <utility>
 #include <variant>
 
@@ -444,59 +440,6 @@ bool present(const Field& field, const ReportRow& row) {
             return row.series.has_value();
     }
     return false;
-}
-
-// The fewest significant digits of a positive finite value that read back as that double,
-// and the decimal exponent of the first one: value = d0.d1d2... x 10^exponent.
-std::string shortestDigits(double value, int& exponent) {
-    std::string digits;
-    for (int fractionDigits = 0;; ++fractionDigits) {
-        char text[40];
-        std::snprintf(text, sizeof text, "%.*e", fractionDigits, value);
-        // "d.ddde+x" with the locale's decimal separator, which is no digit and no 'e'.
-        const char* const e = std::strchr(text, 'e');
-        digits.clear();
-        for (const char* c = text; c < e; ++c)
-            if (*c >= '0' && *c <= '9') digits += *c;
-        exponent = std::atoi(e + 1);
-        // Digits and a decimal exponent only, without a point: the locale plays no part.
-        const std::string probe = digits + 'e' + std::to_string(exponent - fractionDigits);
-        if (fractionDigits >= 16 || std::strtod(probe.c_str(), nullptr) == value) return digits;
-    }
-}
-
-// A real as the report has always written it (Qt's 'g' form with the precision
-// QLocale::FloatingPointShortest): the shortest digits that read back as the value, in
-// plain decimal ("0.1", "1200000") or with an exponent of at least two digits ("1e+05",
-// "1.5e-07"), whichever is shorter, plain decimal when both are as long.
-std::string realText(double value) {
-    if (std::isnan(value)) return "nan";
-    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
-    if (value == 0) return "0";
-    int exponent = 0;
-    const std::string digits = shortestDigits(std::fabs(value), exponent);
-    const int count = int(digits.size());
-
-    // Built by appending: GCC 12 at -O2 sees a possible overlap (-Wrestrict) in
-    // `"literal" + std::string&&`, which inserts at the front.
-    std::string decimal;
-    if (exponent < 0) {
-        decimal.append("0.").append(std::size_t(-exponent - 1), '0').append(digits);
-    } else if (exponent + 1 >= count) {
-        decimal.append(digits).append(std::size_t(exponent + 1 - count), '0');
-    } else {
-        decimal.append(digits, 0, std::size_t(exponent + 1))
-            .append(1, '.')
-            .append(digits, std::size_t(exponent + 1));
-    }
-    const std::string power = std::to_string(std::abs(exponent));
-    std::string scientific(1, digits[0]);
-    if (count > 1) scientific.append(1, '.').append(digits, 1);
-    scientific.append(exponent < 0 ? "e-" : "e+")
-        .append(2 - std::min<std::size_t>(power.size(), 2), '0');
-    scientific.append(power);
-    std::string text = value < 0 ? "-" : "";
-    return text.append(scientific.size() < decimal.size() ? scientific : decimal);
 }
 
 std::string jsonValue(const Value& value) {
