@@ -74,4 +74,16 @@ std::string_view lightMeaning(Light light, bool edited) {
     return "";
 }
 
+ReloadParameters parseReportParameters(std::string_view days, std::string_view sessionsPerDay,
+                                       std::string_view minSessionMinutes,
+                                       std::string_view decimalSeparator) {
+    const ReloadParameters parameters =
+        parseReloadParameters(days, sessionsPerDay, minSessionMinutes, decimalSeparator);
+    // With playing time the allowance is at most the sessions that fit into it, so only
+    // days x sessions can fail here (or a product below the 64-bit range, which every save
+    // then meets).
+    judgeReloads(parameters, 1, 0, false);
+    return parameters;
+}
+
 }  // namespace vexmoor::core

@@ -39,6 +39,15 @@ struct ReloadVerdict {
 ReloadVerdict judgeReloads(const ReloadParameters& parameters, std::int32_t playSeconds,
                            std::int32_t reloads, bool edited);
 
+// Converts the three parameter texts as the reload control does (days, sessions, minutes)
+// and runs the control once for a save with one second of playing time: what fails there
+// fails for every save (a conversion, days x sessions out of range, an allowance below the
+// 64-bit range), so a report can refuse the parameters before it reads any save. Only a
+// save without playing time can fail beyond that. Throws CoreError with the message.
+ReloadParameters parseReportParameters(std::string_view days, std::string_view sessionsPerDay,
+                                       std::string_view minSessionMinutes,
+                                       std::string_view decimalSeparator);
+
 // "green", "yellow", "red"; "none" for Light::None.
 std::string_view lightName(Light light);
 

@@ -504,18 +504,6 @@ ReportRow judgedRow(std::string file, std::string fileTime, const SaveReading& r
     return row;
 }
 
-ReloadParameters parseReportParameters(std::string_view days, std::string_view sessionsPerDay,
-                                       std::string_view minSessionMinutes,
-                                       std::string_view decimalSeparator) {
-    const ReloadParameters parameters =
-        parseReloadParameters(days, sessionsPerDay, minSessionMinutes, decimalSeparator);
-    // With playing time the allowance is at most the sessions that fit into it, so only
-    // days x sessions can fail here (or a product below the 64-bit range, which every save
-    // then meets).
-    judgeReloads(parameters, 1, 0, false);
-    return parameters;
-}
-
 std::string jsonLine(const ReportRow& row) {
     std::string line = "{";
     for (const Field& field : kFields) {

@@ -57,15 +57,6 @@ enum class ProfileColumn { Hidden, Shown };
 // a place in a series, a row that could not be loaded too.
 enum class SeriesColumns { Hidden, Shown };
 
-// Converts the three parameter texts as the reload control does (days, sessions, minutes)
-// and runs the control once for a save with one second of playing time: what fails there
-// fails for every save (a conversion, days x sessions out of range, an allowance below the
-// 64-bit range), so a report can refuse the parameters before it reads any save. Only a
-// save without playing time can fail beyond that. Throws CoreError with the message.
-ReloadParameters parseReportParameters(std::string_view days, std::string_view sessionsPerDay,
-                                       std::string_view minSessionMinutes,
-                                       std::string_view decimalSeparator);
-
 // One JSON object per save, on one line with its newline: file, fileTime, gameRecord,
 // turn, year, playSeconds, reloads, sessionSeconds, reloadPercent, edited, maxReloads,
 // light, integrity, version, product, difficulty, players, humanPlayers, mapSize, seed,
