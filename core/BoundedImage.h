@@ -6,6 +6,8 @@
 #include <span>
 #include <string_view>
 
+#include "core/LittleEndian.h"
+
 namespace vexmoor::core {
 
 // Reads of a save image that never pass its end. A field that does not lie wholly inside
@@ -31,10 +33,7 @@ class BoundedImage {
     // A little-endian 32-bit value at any alignment.
     std::optional<std::uint32_t> uint32At(std::int64_t position) const {
         if (!holds(position, 4)) return std::nullopt;
-        std::uint32_t value = 0;
-        for (int i = 0; i < 4; ++i)
-            value |= std::uint32_t(data_[position + i]) << (8 * i);
-        return value;
+        return loadLittle32(data_ + position);
     }
 
     std::optional<std::int32_t> int32At(std::int64_t position) const {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/ExplodeCodes.h"
+#include "core/LittleEndian.h"
 
 // Decoder for the implode format of the PKWARE Data Compression Library (uncoded literals).
 //
@@ -67,13 +68,6 @@ static_assert(kFastOutputRoom >= kLongCopyChunks * kCopyChunk);
 static_assert(kFastOutputRoom >= kLiteralsWithoutBranch);
 static_assert(kLongCopyChunks * kCopyChunk - kCopyChunk - 1 <= kExplodeScratchBytes);
 static_assert(kCopyChunk - 2 <= kExplodeScratchBytes && kCopyBlock <= kExplodeScratchBytes);
-
-inline std::uint64_t load64(const std::uint8_t* p) {
-    std::uint64_t v;
-    std::memcpy(&v, p, 8);
-    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
-    return v;
-}
 
 // One 16-byte block; source and destination may overlap.
 inline void copyBlock(std::uint8_t* dst, const std::uint8_t* src) {
@@ -151,7 +145,7 @@ __attribute__((noinline)) bool decodeFast(FastState& state, const std::uint8_t* 
     bool stoppedAtToken = false;
 
     while (ip <= ipLast && op < opStop) {
-        bitbuf |= load64(ip) << bitcnt;
+        bitbuf |= loadLittle64(ip) << bitcnt;
         ip += (63 - bitcnt) >> 3;       // the whole bytes that fit
         bitcnt |= kMinBitsAfterRefill;  // the same as adding 8 per byte kept: 56 to 63
 

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/Calendar.h"
+#include "core/LittleEndian.h"
 #include "core/NumberText.h"
 #include "core/ReloadList.h"
 #include "core/TagSearch.h"
@@ -32,10 +33,10 @@ struct Image {
         return position < size ? data[position] : 0;
     }
     std::int32_t int32At(std::int64_t position) const {
-        std::uint32_t value = 0;
+        std::uint8_t bytes[4];
         for (int i = 0; i < 4; ++i)
-            value |= std::uint32_t(byteAt(position + i)) << (8 * i);
-        return std::int32_t(value);
+            bytes[i] = byteAt(position + i);
+        return std::int32_t(loadLittle32(bytes));
     }
 };
 

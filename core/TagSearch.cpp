@@ -6,6 +6,8 @@
 #include <cassert>
 #include <cstring>
 
+#include "core/LittleEndian.h"
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #define VEXMOOR_X86_64 1
@@ -17,22 +19,9 @@ namespace vexmoor::core {
 
 namespace {
 
-// Eight bytes as one word, the first byte in the low bits on any machine.
-std::uint64_t loadLittle64(const std::uint8_t* bytes) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes, 8);
-    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-    return word;
-}
-
-std::int32_t readLittle32(const std::uint8_t* bytes) {
-    return std::int32_t(std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 |
-                        std::uint32_t(bytes[2]) << 16 | std::uint32_t(bytes[3]) << 24);
-}
-
 bool matchesAt(const std::uint8_t* data, std::int32_t p, const TagQuery& query) {
     if (std::memcmp(data + p, query.tag.data(), query.tag.size()) != 0) return false;
-    return !query.value || readLittle32(data + p + query.tag.size()) == *query.value;
+    return !query.value || std::int32_t(loadLittle32(data + p + query.tag.size())) == *query.value;
 }
 
 // The state of one pass: which queries are still open. Candidates come from a scan for
