@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/Calendar.h"
+#include "core/GameRecord.h"
 #include "core/LittleEndian.h"
 #include "core/NumberText.h"
 #include "core/ReloadList.h"
@@ -44,18 +45,21 @@ struct Image {
 
 SaveFacts analyseSave(const std::uint8_t* data, std::int32_t size) {
     const Image image{data, size};
-    // One pass finds the GAME record (848 wins over an earlier 300, 300 over 798) and the
-    // RPLS section; each result is what its own search from position 0 would give.
-    static constexpr std::array<TagQuery, 4> kQueries{
-        {{"GAME", 848}, {"GAME", 300}, {"GAME", 798}, {"RPLS", std::nullopt}}};
+    // One pass finds the GAME record and the RPLS section; each result is what its own
+    // search from position 0 would give.
+    static constexpr std::array<TagQuery, 4> kQueries{{kGameRecordQueries[0],
+                                                       kGameRecordQueries[1],
+                                                       kGameRecordQueries[2],
+                                                       {"RPLS", std::nullopt}}};
     std::array<std::int32_t, 4> found{};
     FindTags(data, size, kQueries, found, 0);
-    const std::int32_t game = found[0] > 0 ? found[0] : found[1] > 0 ? found[1] : found[2];
+    const std::int32_t game = chooseGameRecord(std::span(found).first<3>());
     const std::int32_t rpls = found[3];
 
     SaveFacts facts;
     if (game > 0) {
         facts.gameRecord = true;
+        facts.gameRecordAt = game;
         facts.turnAsRead = image.int32At(std::int64_t(game) + kTurnOffset);
         facts.playSeconds = image.int32At(std::int64_t(game) + kPlayTimeOffset) / 1000;
         facts.turn = facts.turnAsRead < 0 || facts.turnAsRead > kLastTurn ? 0 : facts.turnAsRead;

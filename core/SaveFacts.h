@@ -17,6 +17,7 @@ struct SaveFacts {
     bool edited = false;              // the GAME record carries the C3MT editor's mark
     bool reloadSection = false;       // an RPLS section was found
     bool reloadListCut = false;       // its list ends with the image or lacks counted records
+    std::int32_t gameRecordAt = 0;    // the GAME record's position (GameRecord.h); 0 without
 };
 
 // Reads the statistics of the save image data[0, size). The kImageGuardBytes bytes after

@@ -16,9 +16,8 @@ constexpr std::int64_t kVersionMinorAt = 10;
 constexpr std::int32_t kConquests = 24;
 constexpr std::int32_t kConquestsLastPatch = 10;  // 24.10: Conquests 1.22
 
-// The GAME record: its tag, the length of the rest of the record (848 in Conquests saves; the
-// statistics also accept 300 and 798), then the fields, counted here from the tag's first byte.
-constexpr std::array<std::int32_t, 3> kGameLengths{848, 300, 798};
+// The GAME record (GameRecord.h): its tag, the length of the rest of the record (848, 300 or
+// 798), then the fields, counted here from the tag's first byte.
 constexpr std::int64_t kGameBody = 8;  // tag and length
 constexpr std::int64_t kShortestGameLength = 300;
 constexpr std::int64_t kRulesAt = 16;
@@ -53,23 +52,6 @@ struct GameRecord {
     }
 };
 static_assert(kPlayersAt + 4 <= kGameBody + kShortestGameLength);
-
-// The GAME record the statistics read: the first one with length 848, else the first with
-// 300, else the first with 798; as there, a first one at position 0 does not count. One pass
-// over the tags, ended by the first record of length 848.
-std::optional<GameRecord> findGameRecord(const BoundedImage& image) {
-    std::array<std::optional<std::int32_t>, kGameLengths.size()> first{};
-    for (std::optional<std::int32_t> at = image.find("GAME", 0, image.size()); at;
-         at = image.find("GAME", std::int64_t(*at) + 1, image.size())) {
-        const std::optional<std::int32_t> length = image.int32At(std::int64_t(*at) + 4);
-        for (std::size_t i = 0; i < kGameLengths.size(); ++i)
-            if (length == kGameLengths[i] && !first[i]) first[i] = *at;
-        if (first[0] && *first[0] > 0) break;
-    }
-    for (const std::optional<std::int32_t>& at : first)
-        if (at && *at > 0) return GameRecord{*at};
-    return std::nullopt;
-}
 
 bool worldRecordAt(const BoundedImage& image, std::int64_t position, std::int32_t length) {
     return image.textAt(position, "WRLD") && image.int32At(position + 4) == length;
@@ -138,7 +120,8 @@ void readWorld(const BoundedImage& image, std::int64_t second, std::int64_t thir
 
 }  // namespace
 
-SaveIdentity readSaveIdentity(const std::uint8_t* data, std::int32_t size) {
+SaveIdentity readSaveIdentity(const std::uint8_t* data, std::int32_t size,
+                              std::int32_t gameRecord) {
     const BoundedImage image(data, size);
     SaveIdentity identity;
 
@@ -152,11 +135,13 @@ SaveIdentity readSaveIdentity(const std::uint8_t* data, std::int32_t size) {
         }
     }
 
-    const std::optional<GameRecord> game = findGameRecord(image);
-    if (game) {
-        identity.gameRecord = game->position;
-        readGameRecord(image, *game, identity);
-        if (const auto world = findWorld(image, game->position))
+    // A position outside the image (none, or a caller's slip) is no record.
+    const bool hasGame = gameRecord > 0 && gameRecord < image.size();
+    const GameRecord game{hasGame ? gameRecord : 0};
+    if (hasGame) {
+        identity.gameRecord = game.position;
+        readGameRecord(image, game, identity);
+        if (const auto world = findWorld(image, game.position))
             readWorld(image, (*world)[0], (*world)[1], identity);
     }
 
@@ -168,8 +153,8 @@ SaveIdentity readSaveIdentity(const std::uint8_t* data, std::int32_t size) {
 
     // The save's own records follow the embedded rules directly; only then is the range
     // certain to be the rules.
-    if (rules && game && rules->end == game->position && identity.worldSeed && identity.mapWidth &&
-        identity.mapHeight) {
+    if (rules && hasGame && rules->end == game.position && identity.worldSeed &&
+        identity.mapWidth && identity.mapHeight) {
         identity.fingerprint =
             gameFingerprint({image.bytes(rules->begin, rules->end - rules->begin),
                              *identity.worldSeed, *identity.mapWidth, *identity.mapHeight});

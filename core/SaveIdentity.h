@@ -92,9 +92,10 @@ struct SaveIdentity {
     SaveFootprint footprint;
 };
 
-// Reads the identity of the save image data[0, size). Reads nothing outside the image,
-// needs no guard bytes, allocates nothing and never fails: damaged input gives absent
-// values.
-SaveIdentity readSaveIdentity(const std::uint8_t* data, std::int32_t size);
+// Reads the identity of the save image data[0, size), whose GAME record the statistics
+// found at gameRecord (SaveFacts::gameRecordAt, 0 without one). Reads nothing outside the
+// image, needs no guard bytes, allocates nothing and never fails: damaged input gives
+// absent values.
+SaveIdentity readSaveIdentity(const std::uint8_t* data, std::int32_t size, std::int32_t gameRecord);
 
 }  // namespace vexmoor::core

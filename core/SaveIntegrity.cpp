@@ -54,7 +54,7 @@ SaveReading readSave(const std::uint8_t* data, std::int32_t size,
                      const std::optional<DecodeOutcome>& decode) {
     SaveReading reading;
     reading.facts = analyseSave(data, size);
-    reading.identity = readSaveIdentity(data, size);
+    reading.identity = readSaveIdentity(data, size, reading.facts.gameRecordAt);
     reading.integrity = judgeIntegrity(decode, reading.identity.startsWithCiv3, reading.facts);
     return reading;
 }

@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "core/Explode.h"
+#include "core/SaveFacts.h"
 #include "core/SaveFingerprint.h"
 #include "core/SaveIdentity.h"
+#include "core/TagSearch.h"
 
 namespace vexmoor::core {
 namespace {
@@ -34,8 +36,13 @@ Bytes saveImage(const char* name) {
     return image;
 }
 
+// The identity as a load reads it: from the GAME record the statistics found, which read a
+// copy with the zero guard bytes the tag search needs.
 SaveIdentity identityOf(const Bytes& image) {
-    return readSaveIdentity(image.data(), std::int32_t(image.size()));
+    Bytes guarded = image;
+    guarded.resize(image.size() + kImageGuardBytes);
+    const std::int32_t size = std::int32_t(image.size());
+    return readSaveIdentity(image.data(), size, analyseSave(guarded.data(), size).gameRecordAt);
 }
 
 void putInt(Bytes& image, std::size_t at, std::int32_t value) {
@@ -197,8 +204,8 @@ TEST(SaveIdentityTest, CutSavesGiveAbsentValuesNotOthers) {
 TEST(SaveIdentityTest, ForeignAndEmptyInputGiveNothing) {
     const std::string text = "This is a text file renamed to .SAV, and it mentions GAME and WRLD.";
     const Bytes textImage(text.begin(), text.end());
-    for (const SaveIdentity& id : {identityOf(textImage), readSaveIdentity(nullptr, 0),
-                                   readSaveIdentity(textImage.data(), -5)}) {
+    for (const SaveIdentity& id : {identityOf(textImage), readSaveIdentity(nullptr, 0, 0),
+                                   readSaveIdentity(textImage.data(), -5, 0)}) {
         EXPECT_FALSE(id.startsWithCiv3);
         EXPECT_FALSE(id.version);
         EXPECT_EQ(id.gameRecord, 0);
