@@ -5,7 +5,7 @@ _vexmoor() {
     local cur prev words cword
     _init_completion || return
 
-    local report_options="--json --csv --days --sessions --min-minutes --profile --help"
+    local report_options="--json --csv --days --sessions --min-minutes --profile --series --help"
     local command="" i
     for ((i = 1; i < cword; i++)); do
         if [[ ${words[i]} != -* ]]; then
