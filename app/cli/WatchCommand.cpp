@@ -131,6 +131,9 @@ int watch(const QList<QByteArray>& arguments) {
             errors.write(message);
             loop.exit(1);
         });
+        // The watch goes on, listing the folder on a timer: said once, on stderr.
+        QObject::connect(&watcher, &FolderWatcher::limitReached, &loop,
+                         [&](const QString& message) { errors.write(message); });
         QObject::connect(&watcher, &FolderWatcher::saveSettled, &loop, [&](const QByteArray& path) {
             if (out.failed()) return;
             core::ReportRow row = loadReportRow(path, image, parameters);

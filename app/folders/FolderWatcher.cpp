@@ -6,6 +6,7 @@
 #include <QSet>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include "app/common/AppError.h"
@@ -24,11 +25,10 @@ bool earlier(const timespec& a, const timespec& b) {
     return a.tv_sec != b.tv_sec ? a.tv_sec < b.tv_sec : a.tv_nsec < b.tv_nsec;
 }
 
-// The name under which Qt reaches path, or nothing when Qt's text cannot carry its bytes.
-std::optional<QString> qtName(const QByteArray& path) {
-    QString name = QFile::decodeName(path);
-    if (QFile::encodeName(name) != path) return std::nullopt;
-    return name;
+// A name's bytes that Qt's text can carry: the watch keeps refusing a folder named
+// otherwise, as it did when Qt watched it.
+bool isUtf8Name(const QByteArray& path) {
+    return QFile::encodeName(QFile::decodeName(path)) == path;
 }
 
 }  // namespace
@@ -40,17 +40,25 @@ bool FolderWatcher::FileState::operator==(const FileState& other) const {
 
 FolderWatcher::FolderWatcher(QByteArray folder, std::chrono::milliseconds settleTime,
                              QObject* parent)
-    : QObject(parent),
-      folder_(std::move(folder)),
-      watchedFolder_(qtName(folder_).value_or(QString())),
-      settleTime_(settleTime) {
+    : FolderWatcher(std::move(folder), nullptr, settleTime, parent) {}
+
+FolderWatcher::FolderWatcher(QByteArray folder, WatchCalls& calls,
+                             std::chrono::milliseconds settleTime, QObject* parent)
+    : FolderWatcher(std::move(folder), &calls, settleTime, parent) {}
+
+FolderWatcher::FolderWatcher(QByteArray folder, WatchCalls* calls,
+                             std::chrono::milliseconds settleTime, QObject* parent)
+    : QObject(parent), folder_(std::move(folder)), settleTime_(settleTime), watches_(calls) {
     rescanTimer_.setSingleShot(true);
     settleTimer_.setSingleShot(true);
-    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this,
-            [this] { rescanTimer_.start(0); });
-    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &FolderWatcher::fileChanged);
+    connect(&watches_, &InotifyWatches::folderChanged, this, [this] { rescanTimer_.start(0); });
+    connect(&watches_, &InotifyWatches::folderGone, this, [this] {
+        if (!lost_) lose(removedMessage());
+    });
+    connect(&watches_, &InotifyWatches::fileChanged, this, &FolderWatcher::fileChanged);
     connect(&rescanTimer_, &QTimer::timeout, this, &FolderWatcher::rescanFolder);
     connect(&settleTimer_, &QTimer::timeout, this, &FolderWatcher::settle);
+    connect(&pollTimer_, &QTimer::timeout, this, &FolderWatcher::rescanFolder);
     connect(&folderCheckTimer_, &QTimer::timeout, this, [this] {
         if (!lost_ && !folderIsTheWatchedOne()) lose(removedMessage());
     });
@@ -61,12 +69,15 @@ QList<QByteArray> FolderWatcher::start() {
     // Taken before the watch is added: a folder put under the name in between is a change.
     if (struct stat folder{}; ::stat(folder_.constData(), &folder) == 0)
         folderIdentity_ = std::pair(folder.st_dev, folder.st_ino);
-    if (watchedFolder_.isEmpty())
+    if (!isUtf8Name(folder_))
         throw AppError(QStringLiteral("Cannot watch the folder \"") + displayPath(folder_) +
                        QStringLiteral("\": its name is not valid UTF-8"));
-    if (!watcher_.addPath(watchedFolder_))
-        throw AppError(QStringLiteral("Cannot watch the folder \"") + displayPath(folder_) +
-                       QStringLiteral("\""));
+    if (const int error = watches_.watchFolder(folder_); error != 0) {
+        if (error != ENOSPC && error != EMFILE && error != ENOMEM)
+            throw AppError(QStringLiteral("Cannot watch the folder \"") + displayPath(folder_) +
+                           QStringLiteral("\": ") + QString::fromLocal8Bit(std::strerror(error)));
+        pollInstead();
+    }
     folderCheckTimer_.start(kFolderCheckInterval);
     // Listed again now that the folder is watched: a save that comes after this listing
     // brings a notification.
@@ -120,9 +131,7 @@ std::optional<FolderWatcher::FileState> FolderWatcher::stateOf(const QByteArray&
 
 void FolderWatcher::rescanFolder() {
     if (lost_) return;
-    // Qt drops the watch of a folder that was removed (or unmounted).
-    if (!watcher_.directories().contains(watchedFolder_) || !folderIsTheWatchedOne())
-        return lose(removedMessage());
+    if (!folderIsTheWatchedOne()) return lose(removedMessage());
     QList<QByteArray> saves;
     try {
         saves = savesInFolder(folder_);
@@ -140,25 +149,34 @@ void FolderWatcher::rescanFolder() {
     scheduleSettle();
 }
 
-void FolderWatcher::fileChanged(const QString& watchedName) {
+void FolderWatcher::fileChanged(const QByteArray& path) {
     if (lost_) return;
     if (!folderIsTheWatchedOne()) return lose(removedMessage());
-    const QByteArray path = watchedFiles_.value(watchedName);
-    if (path.isEmpty()) return;
+    if (!settled_.contains(path) && !pending_.contains(path)) return;  // forgotten meanwhile
     // A save replaced by a rename or deleted loses its watch; the file now under the name,
     // if any, gets one.
-    if (!watcher_.files().contains(watchedName)) {
-        watchedFiles_.remove(watchedName);
-        watchFile(path);
-    }
+    watchFile(path);
     noteState(path);
     scheduleSettle();
 }
 
 void FolderWatcher::watchFile(const QByteArray& path) {
-    const std::optional<QString> name = qtName(path);
-    if (!name || watchedFiles_.contains(*name)) return;
-    if (watcher_.addPath(*name)) watchedFiles_.insert(*name, path);
+    const int error = watches_.watchFile(path);
+    if (error == ENOSPC || error == EMFILE || error == ENOMEM) pollInstead();
+}
+
+// The system allows no more watches: what a watch would have brought, a listing of the
+// folder on a timer finds, only later.
+void FolderWatcher::pollInstead() {
+    if (pollTimer_.isActive()) return;
+    pollTimer_.start(kPollInterval);
+    const QString message = QStringLiteral("cannot watch every save in ") + displayPath(folder_) +
+                            QStringLiteral(
+                                ": the system's limit of file watches is reached; "
+                                "checking the folder every 2 seconds instead");
+    // Queued: start() may get here before its caller has connected to the signal.
+    QMetaObject::invokeMethod(
+        this, [this, message] { emit limitReached(message); }, Qt::QueuedConnection);
 }
 
 // A save that is new or differs from what was last reported waits to settle; one still
@@ -181,8 +199,7 @@ void FolderWatcher::forget(const QByteArray& path) {
     settled_.remove(path);
     settledSince_.remove(path);
     pending_.remove(path);
-    if (const std::optional<QString> name = qtName(path); name && watchedFiles_.remove(*name))
-        watcher_.removePath(*name);
+    watches_.unwatchFile(path);
 }
 
 void FolderWatcher::settle() {
@@ -232,12 +249,11 @@ void FolderWatcher::lose(const QString& message) {
     rescanTimer_.stop();
     settleTimer_.stop();
     folderCheckTimer_.stop();
+    pollTimer_.stop();
     pending_.clear();
     settled_.clear();
     settledSince_.clear();
-    const QStringList watched = watcher_.files() + watcher_.directories();
-    if (!watched.isEmpty()) watcher_.removePaths(watched);
-    watchedFiles_.clear();
+    watches_.clear();
     emit folderLost(message);
 }
 

@@ -2,7 +2,6 @@
 
 #include <sys/types.h>
 #include <QByteArray>
-#include <QFileSystemWatcher>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -13,6 +12,8 @@
 #include <optional>
 #include <utility>
 
+#include "app/folders/InotifyWatches.h"
+
 namespace vexmoor {
 
 // Watches a folder for saves (the entries directly in it whose names end in ".sav" or
@@ -22,10 +23,10 @@ namespace vexmoor {
 // already there when the watch starts are reported only once they change. Paths are native
 // bytes: the folder's path followed by the name as listed.
 //
-// QFileSystemWatcher brings the notifications: the folder's for saves created, renamed or
-// deleted, each save's own for a save rewritten in place. Qt names files as text, so a
-// save whose name is not valid UTF-8 has no watch of its own: it is seen when it appears
-// or is replaced by a rename, not when it is rewritten in place.
+// The system's notifications (InotifyWatches) bring the changes: the folder's for saves
+// created, renamed or deleted, each save's own for a save rewritten in place. When the
+// system's limit of watches is reached, the folder is listed every 2 seconds instead
+// (once, limitReached says so), so that no change is missed, only seen later.
 class FolderWatcher : public QObject {
     Q_OBJECT
 
@@ -37,8 +38,14 @@ class FolderWatcher : public QObject {
     // How often the folder's name is checked to still lead to the folder watched.
     static constexpr std::chrono::milliseconds kFolderCheckInterval{1000};
 
+    // How often the folder is listed when the system allows no more watches.
+    static constexpr std::chrono::milliseconds kPollInterval{2000};
+
     explicit FolderWatcher(QByteArray folder, std::chrono::milliseconds settleTime = kSettleTime,
                            QObject* parent = nullptr);
+    // The same, adding its watches through calls (tests: a limit of watches).
+    FolderWatcher(QByteArray folder, WatchCalls& calls, std::chrono::milliseconds settleTime,
+                  QObject* parent = nullptr);
 
     // Starts watching and returns the saves there now, in byte order of the names. Throws
     // AppError when the folder cannot be read or watched.
@@ -60,9 +67,15 @@ class FolderWatcher : public QObject {
     void saveSettled(const QByteArray& path);
     // The folder was removed or can no longer be read; the watch has ended.
     void folderLost(const QString& message);
+    // A watch could not be added (the system's limit): the watch goes on, listing the
+    // folder on a timer. Comes once per watch.
+    void limitReached(const QString& message);
 
   private:
     using Clock = std::chrono::steady_clock;
+
+    FolderWatcher(QByteArray folder, WatchCalls* calls, std::chrono::milliseconds settleTime,
+                  QObject* parent);
 
     struct FileState {
         dev_t device;
@@ -82,8 +95,9 @@ class FolderWatcher : public QObject {
     bool folderIsTheWatchedOne();
 
     void rescanFolder();
-    void fileChanged(const QString& watchedName);
+    void fileChanged(const QByteArray& path);
     void watchFile(const QByteArray& path);
+    void pollInstead();
     void noteState(const QByteArray& path);
     void forget(const QByteArray& path);
     void settle();
@@ -92,9 +106,9 @@ class FolderWatcher : public QObject {
     QString removedMessage() const;
 
     const QByteArray folder_;
-    const QString watchedFolder_;
     const std::chrono::milliseconds settleTime_;
-    QFileSystemWatcher watcher_;
+    InotifyWatches watches_;
+    QTimer pollTimer_;    // runs only once the system allows no more watches
     QTimer rescanTimer_;  // gathers a burst of folder notifications into one listing
     QTimer settleTimer_;  // runs only while a save is waiting to settle
     // The folder's notifications stop when it is renamed, and never come when the name is
@@ -106,7 +120,6 @@ class FolderWatcher : public QObject {
     QHash<QByteArray, FileState> settled_;  // as last reported, or as found at the start
     QHash<QByteArray, Pending> pending_;
     QHash<QByteArray, Clock::time_point> settledSince_;  // of saves reported, their Pending::since
-    QHash<QString, QByteArray> watchedFiles_;  // Qt's name of a save's own watch → its path
     bool lost_ = false;
 };
 

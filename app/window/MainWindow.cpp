@@ -565,6 +565,8 @@ bool MainWindow::chooseWatchedFolder() {
     watcher_->setParent(this);
     connect(watcher_, &FolderWatcher::saveSettled, this, &MainWindow::loadSettledSave);
     connect(watcher_, &FolderWatcher::folderLost, this, &MainWindow::watchedFolderLost);
+    // The watch goes on, more slowly: said once, as an error box says it.
+    connect(watcher_, &FolderWatcher::limitReached, this, &MainWindow::showError);
     watchedFolder_ = *folder;
     lastWatchedSave_.clear();
     startSeries(saves);

@@ -16,11 +16,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -582,6 +585,61 @@ TEST(FolderWatcherTest, TellsWhetherASettledSaveChangedWhileItWasRead) {
     EXPECT_FALSE(watcher.unchangedSinceSettled(path));
     EXPECT_TRUE(settled.isEmpty());
     EXPECT_TRUE(lost.isEmpty());
+}
+
+// The system's limit of watches reached after the folder and one save: the watcher says
+// so once, in its own words, and lists the folder every 2 seconds, so every save rewritten
+// in place is still reported, and one that appears as well.
+TEST(FolderWatcherTest, WithTheLimitOfWatchesReachedEverySaveIsStillReported) {
+    int argc = 1;
+    char name[] = "watch_tests";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    class LimitedCalls : public WatchCalls {
+      public:
+        int addWatch(int fd, const char* path, std::uint32_t mask) override {
+            if (left_ == 0) {
+                errno = ENOSPC;
+                return -1;
+            }
+            --left_;
+            return WatchCalls::addWatch(fd, path, mask);
+        }
+
+      private:
+        int left_ = 2;
+    } calls;
+    Scratch folder;
+    QList<QByteArray> saves;
+    for (int i = 0; i < 5; ++i)
+        saves << folder.write("game-" + QByteArray::number(i) + ".sav", save(100 + i));
+    FolderWatcher watcher(folder.folder(), calls, 50ms);
+    EXPECT_EQ(watcher.start(), saves);
+    QSignalSpy settled(&watcher, &FolderWatcher::saveSettled);
+    QSignalSpy limit(&watcher, &FolderWatcher::limitReached);
+
+    const auto reportedOf = [&](const QList<QByteArray>& expected) {
+        QSet<QByteArray> reported;
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        while (reported.size() < expected.size() && std::chrono::steady_clock::now() < deadline) {
+            settled.wait(100);
+            for (const QList<QVariant>& arguments : std::as_const(settled))
+                reported.insert(arguments.at(0).toByteArray());
+        }
+        settled.clear();
+        return reported;
+    };
+    // In place: only game-0 has a watch of its own, the others are found by the listing.
+    for (int i = 0; i < 5; ++i)
+        writeInPlace(saves[i], save(200 + i));
+    EXPECT_EQ(reportedOf(saves), QSet<QByteArray>(saves.begin(), saves.end()));
+    const QByteArray added = folder.write("new.sav", save(300));
+    EXPECT_EQ(reportedOf({added}), QSet<QByteArray>{added});
+    ASSERT_EQ(limit.size(), 1);
+    EXPECT_EQ(limit.front().at(0).toString(),
+              QStringLiteral("cannot watch every save in ") + QString::fromUtf8(folder.folder()) +
+                  QStringLiteral(": the system's limit of file watches is reached; checking the "
+                                 "folder every 2 seconds instead"));
 }
 
 }  // namespace
