@@ -74,9 +74,12 @@ QByteArray save(int turn) {
 // going to files that the test reads while it runs (or stdout to outPath, e.g. /dev/full).
 class WatchRun {
   public:
-    explicit WatchRun(std::vector<QByteArray> arguments, const QByteArray& outPath = {}) {
+    // launcher, when given, runs first and starts the command as its last step (exec).
+    explicit WatchRun(std::vector<QByteArray> arguments, const QByteArray& outPath = {},
+                      const std::vector<QByteArray>& launcher = {}) {
         const QByteArray outFile = outPath.isEmpty() ? outPath_ : outPath;
-        std::vector<QByteArray> all{VEXMOOR_EXECUTABLE, "watch"};
+        std::vector<QByteArray> all = launcher;
+        all.insert(all.end(), {VEXMOOR_EXECUTABLE, "watch"});
         all.insert(all.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
         for (QByteArray& argument : all)
@@ -100,7 +103,7 @@ class WatchRun {
         posix_spawnattr_setsigdefault(&attributes, &defaults);
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
         const int spawned =
-            posix_spawn(&pid_, argv[0], &actions, &attributes, argv.data(), environ);
+            posix_spawnp(&pid_, argv[0], &actions, &attributes, argv.data(), environ);
         posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
         EXPECT_EQ(spawned, 0) << std::strerror(spawned);
@@ -640,6 +643,40 @@ TEST(FolderWatcherTest, WithTheLimitOfWatchesReachedEverySaveIsStillReported) {
               QStringLiteral("cannot watch every save in ") + QString::fromUtf8(folder.folder()) +
                   QStringLiteral(": the system's limit of file watches is reached; checking the "
                                  "folder every 2 seconds instead"));
+}
+
+// The command under a real limit of watches: in a user namespace of its own, where the
+// limit is 3 (the folder and two saves), six saves rewritten in place give six rows and one
+// message in the program's words; nothing of Qt's. Skipped where the system allows no such
+// namespace.
+TEST(WatchTest, AtTheSystemsLimitOfWatchesEveryRewriteIsStillPrinted) {
+    Scratch folder;
+    QList<QByteArray> saves;
+    for (int i = 0; i < 6; ++i)
+        saves << folder.write("game-" + QByteArray::number(i) + ".sav", save(100 + i));
+    const std::vector<QByteArray> inNamespace = {
+        "unshare", "-U", "-r",
+        "sh",      "-c", "echo 3 > /proc/sys/user/max_inotify_watches && exec \"$@\"",
+        "sh"};
+    WatchRun watch({"--csv", folder.folder()}, {}, inNamespace);
+    if (!watch.waitUntilWatching(3))
+        GTEST_SKIP() << "no user namespace with its own limit here: " << watch.err().data();
+
+    for (int i = 0; i < 6; ++i)
+        writeInPlace(saves[i], save(200 + i));
+    const QList<QByteArray> rows = watch.waitForLines(1 + 6);
+    EXPECT_EQ(watch.stop(SIGINT), 0);
+    ASSERT_EQ(rows.size(), 1 + 6) << watch.err().data();
+    for (int i = 0; i < 6; ++i) {
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const QByteArray& r) {
+            return r.startsWith(saves[i] + ",");
+        });
+        ASSERT_NE(row, rows.end()) << saves[i].data();
+        EXPECT_TRUE(row->contains(",true," + QByteArray::number(200 + i) + ",")) << row->data();
+    }
+    EXPECT_EQ(watch.err(), "vexmoor watch: cannot watch every save in " + folder.folder() +
+                               ": the system's limit of file watches is reached; checking the "
+                               "folder every 2 seconds instead\n");
 }
 
 }  // namespace
