@@ -47,10 +47,16 @@ constexpr bool calendarJoins() {
 static_assert(calendarJoins());
 static_assert(yearAtLastTurn(kCalendar.back()) == 2050);
 
+// Whether the calendar gives a turn its own year. A game extended by a mod plays past
+// kLastTurn; the statistics take such a turn as turn 0.
+constexpr bool inStandardCalendar(std::int32_t turn) {
+    return turn >= 0 && turn <= kLastTurn;
+}
+
 // Year of a turn from 0 to kLastTurn. A turn outside that range counts as turn 0, as the
 // statistics of a save take it.
 constexpr std::int32_t yearOfTurn(std::int32_t turn) {
-    if (turn < 0 || turn > kLastTurn) turn = 0;
+    if (!inStandardCalendar(turn)) turn = 0;
     for (const CalendarEra& era : kCalendar)
         if (turn <= era.lastTurn)
             return era.yearAtFirstTurn + era.yearsPerTurn * (turn - era.firstTurn);

@@ -1,8 +1,10 @@
 #include "core/CompetitionProfile.h"
 
+#include <array>
 #include <utility>
 
 #include "core/CoreError.h"
+#include "core/EmbeddedRules.h"
 #include "core/JsonReader.h"
 #include "core/NumberText.h"
 #include "core/SaveFingerprint.h"
@@ -25,29 +27,107 @@ const JsonValue& ofKind(std::string_view key, const JsonValue& value, Kind kind)
     return value;
 }
 
-// A text or an array of texts, none of them empty.
-std::vector<std::string> texts(std::string_view key, const JsonValue& value) {
-    std::vector<std::string> result;
-    if (value.kind == Kind::String) {
-        result.push_back(value.text);
-    } else if (value.kind == Kind::Array) {
+// The items of a value that is one item or an array of them, at least one.
+std::vector<const JsonValue*> items(std::string_view key, const JsonValue& value,
+                                    std::string_view kinds) {
+    std::vector<const JsonValue*> result;
+    if (value.kind == Kind::Array) {
         for (const JsonValue& item : value.items)
-            result.push_back(ofKind(key, item, Kind::String).text);
+            result.push_back(&item);
         if (result.empty()) refuse(key, "must name at least one value");
     } else {
-        refuse(key, "must be a string or an array of strings");
+        result.push_back(&value);
     }
-    for (const std::string& text : result)
-        if (text.empty()) refuse(key, "holds an empty name");
+    for (const JsonValue* item : result)
+        if (item->kind == Kind::Array || item->kind == Kind::Object || item->kind == Kind::Null ||
+            item->kind == Kind::Bool)
+            refuse(key, "must be " + std::string(kinds));
     return result;
 }
 
-bool isVersionText(std::string_view text) {
+// "24.10", "18.06" or "14": digits, and a point and digits where the major stores a minor.
+std::optional<SaveVersion> versionOfText(std::string_view text) {
+    const auto number = [](std::string_view digits) -> std::optional<std::int32_t> {
+        if (digits.empty() || digits.size() > 4) return std::nullopt;
+        std::int32_t value = 0;
+        for (const char c : digits) {
+            if (c < '0' || c > '9') return std::nullopt;
+            value = value * 10 + (c - '0');
+        }
+        return value;
+    };
     const std::size_t point = text.find('.');
-    if (point == 0 || point == std::string_view::npos || point + 1 == text.size()) return false;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (i != point && (text[i] < '0' || text[i] > '9')) return false;
-    return text.size() <= 12;
+    const std::optional<std::int32_t> major = number(text.substr(0, point));
+    if (!major || !isKnownMajor(*major)) return std::nullopt;
+    if (point == std::string_view::npos) {
+        if (storesMinor(*major)) return std::nullopt;
+        return SaveVersion{*major, std::nullopt};
+    }
+    const std::optional<std::int32_t> minor = number(text.substr(point + 1));
+    if (!storesMinor(*major) || !minor || *minor > kLargestMinor) return std::nullopt;
+    return SaveVersion{*major, *minor};
+}
+
+std::vector<SaveVersion> versionsOf(std::string_view key, const JsonValue& value) {
+    std::vector<SaveVersion> versions;
+    for (const JsonValue* item : items(key, value, "a string or an array of strings")) {
+        if (item->kind != Kind::String) refuse(key, "must be a string or an array of strings");
+        const std::optional<SaveVersion> version = versionOfText(item->text);
+        if (!version)
+            refuse(key, "\"" + item->text +
+                            "\" is not a save's version such as \"24.10\" (the game writes 14, 15 "
+                            "and 16 alone, and 17, 18 and 24 with a minor: \"18.06\")");
+        versions.push_back(*version);
+    }
+    return versions;
+}
+
+bool sameIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i])) return false;
+    return true;
+}
+
+// "Chieftain, Warlord, ... or Sid".
+template <std::size_t N>
+std::string listed(const std::array<std::string_view, N>& names) {
+    std::string text;
+    for (std::size_t i = 0; i < N; ++i) {
+        if (i > 0) text += i + 1 == N ? " or " : ", ";
+        text += names[i];
+    }
+    return text;
+}
+
+// The levels and standard names of a setting; what the setting is called in messages.
+template <std::size_t N>
+std::vector<LevelChoice> choicesOf(std::string_view key, const JsonValue& value,
+                                   std::string_view what,
+                                   const std::array<std::string_view, N>& standardNames) {
+    std::vector<LevelChoice> choices;
+    for (const JsonValue* item : items(key, value, "a name, a level or an array of them")) {
+        if (item->kind == Kind::Number) {
+            const double level = item->number;
+            if (!(level >= 0 && level < kMaxListEntries) || level != double(std::int32_t(level)))
+                refuse(key,
+                       "a level must be a whole number from 0 to " + IntToStr(kMaxListEntries - 1));
+            choices.push_back({std::int32_t(level), {}});
+            continue;
+        }
+        const std::string& name = item->text;
+        if (name.empty()) refuse(key, "holds an empty name");
+        bool standard = false;
+        for (const std::string_view known : standardNames)
+            standard = standard || sameIgnoringAsciiCase(known, name);
+        if (!standard)
+            refuse(key, "\"" + name + "\" is not a standard " + std::string(what) + " (" +
+                            listed(standardNames) +
+                            "); for other rules give the level, counted from 0");
+        choices.push_back({std::nullopt, name});
+    }
+    return choices;
 }
 
 std::uint32_t ruleMasks(std::string_view key, const JsonValue& value) {
@@ -81,14 +161,6 @@ std::uint64_t fingerprintValue(std::string_view key, const JsonValue& value) {
     return fingerprint;
 }
 
-bool sameIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
-    return true;
-}
-
 // "Deity", "Deity or Sid", "Deity, Emperor or Sid".
 std::string alternatives(const std::vector<std::string>& names) {
     std::string text;
@@ -99,23 +171,48 @@ std::string alternatives(const std::vector<std::string>& names) {
     return text;
 }
 
-// Checks one named setting against the values a profile allows.
-void checkChoice(std::string_view what, const std::optional<std::string>& actual,
-                 const std::vector<std::string>& allowed, bool ignoreCase,
-                 std::vector<std::string>& reasons) {
+// Checks the version against those a profile allows.
+void checkVersion(const std::optional<SaveVersion>& actual, const std::vector<SaveVersion>& allowed,
+                  std::vector<std::string>& reasons) {
     if (allowed.empty()) return;
     if (!actual) {
+        reasons.push_back("version unknown");
+        return;
+    }
+    std::vector<std::string> texts;
+    for (const SaveVersion& version : allowed) {
+        if (version.major == actual->major && version.minor == actual->minor) return;
+        texts.push_back(saveVersionText(version));
+    }
+    reasons.push_back("version " + saveVersionText(*actual) + ", not " + alternatives(texts));
+}
+
+// Checks a level and its name against the choices a profile allows: "difficulty Emperor,
+// not Deity", "difficulty level 7, not Deity" (a level without a name), "difficulty Emperor
+// (level 4), not level 6".
+void checkLevel(std::string_view what, std::optional<std::int32_t> level,
+                const std::optional<ShortName>& name, const std::vector<LevelChoice>& allowed,
+                std::vector<std::string>& reasons) {
+    if (allowed.empty()) return;
+    if (!level && !name) {
         reasons.push_back(std::string(what) + " unknown");
         return;
     }
-    for (const std::string& name : allowed)
-        if (ignoreCase ? sameIgnoringAsciiCase(name, *actual) : name == *actual) return;
-    reasons.push_back(std::string(what) + ' ' + *actual + ", not " + alternatives(allowed));
-}
-
-std::optional<std::string> nameOf(const std::optional<ShortName>& name) {
-    if (!name) return std::nullopt;
-    return std::string(name->view());
+    bool byLevel = false;
+    std::vector<std::string> texts;
+    for (const LevelChoice& choice : allowed) {
+        if (choice.level) {
+            if (choice.level == level) return;
+            byLevel = true;
+            texts.push_back("level " + IntToStr(*choice.level));
+        } else {
+            if (name && sameIgnoringAsciiCase(choice.name, name->view())) return;
+            texts.push_back(choice.name);
+        }
+    }
+    std::string actual = name ? std::string(name->view()) : "level " + IntToStr(*level);
+    if (name && level && byLevel) actual += " (level " + IntToStr(*level) + ')';
+    reasons.push_back(std::string(what) + ' ' + actual + ", not " + alternatives(texts));
 }
 
 }  // namespace
@@ -131,14 +228,12 @@ CompetitionProfile parseCompetitionProfile(std::string_view json) {
             if (profile.name.empty()) refuse(key, "must not be empty");
             named = true;
         } else if (key == "version") {
-            profile.versions = texts(key, value);
-            for (const std::string& version : profile.versions)
-                if (!isVersionText(version))
-                    refuse(key, "\"" + version + "\" is not a save's version such as \"24.10\"");
+            profile.versions = versionsOf(key, value);
         } else if (key == "difficulty") {
-            profile.difficulties = texts(key, value);
+            profile.difficulties =
+                choicesOf(key, value, "difficulty level", kStandardDifficultyNames);
         } else if (key == "mapSize") {
-            profile.mapSizes = texts(key, value);
+            profile.mapSizes = choicesOf(key, value, "world size", kStandardWorldSizeNames);
         } else if (key == "minPlayers") {
             const double players = ofKind(key, value, Kind::Number).number;
             if (!(players >= 1 && players <= 64) || players != double(std::int32_t(players)))
@@ -193,20 +288,15 @@ std::string unreadableProfileMessage(std::string_view fileName, std::string_view
     return "Cannot read the profile \"" + escapedControls(fileName) + "\": " + std::string(reason);
 }
 
-std::string saveVersionText(const SaveVersion& version) {
-    return IntToStr(version.major) + '.' + IntToStr(version.minor);
-}
-
 ProfileVerdict checkProfile(const CompetitionProfile& profile, const SaveIdentity& identity) {
     ProfileVerdict verdict;
     verdict.name = profile.name;
     std::vector<std::string>& reasons = verdict.reasons;
 
-    const std::optional<std::string> version =
-        identity.version ? std::optional(saveVersionText(*identity.version)) : std::nullopt;
-    checkChoice("version", version, profile.versions, false, reasons);
-    checkChoice("difficulty", nameOf(identity.difficultyName), profile.difficulties, true, reasons);
-    checkChoice("map size", nameOf(identity.worldSizeName), profile.mapSizes, true, reasons);
+    checkVersion(identity.version, profile.versions, reasons);
+    checkLevel("difficulty", identity.difficulty, identity.difficultyName, profile.difficulties,
+               reasons);
+    checkLevel("map size", identity.worldSize, identity.worldSizeName, profile.mapSizes, reasons);
 
     if (profile.minPlayers) {
         if (!identity.players)

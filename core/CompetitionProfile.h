@@ -13,19 +13,29 @@
 // game, difficulty levels and map sizes it allows, how many players a game must begin
 // with, which rules must be on or off, and whether outside tools may have touched a save.
 // Written as a JSON object (see README, "Competition profiles"):
-//   {"name": "...", "version": "24.10" | [...], "difficulty": "Deity" | [...],
-//    "mapSize": "Standard" | [...], "minPlayers": 8, "requiredRules": [...],
+//   {"name": "...", "version": "24.10" | [...], "difficulty": "Deity" | 6 | [...],
+//    "mapSize": "Standard" | 2 | [...], "minPlayers": 8, "requiredRules": [...],
 //    "forbiddenRules": [...], "noFootprint": true, "fingerprint": "0123456789abcdef",
 //    "seed": 12345}
 // Only "name" is needed; a key left out checks nothing. "fingerprint" and "seed" name the
 // game of the competition's own start file, so that a save of any other game fails.
 namespace vexmoor::core {
 
+// A difficulty level or world size a profile allows: a level (an index into the rules'
+// list, for any rules), or one of the standard names, as the profile spells it, which a
+// save's name must match without regard to ASCII case.
+struct LevelChoice {
+    std::optional<std::int32_t> level;
+    std::string name;  // when no level
+
+    bool operator==(const LevelChoice&) const = default;
+};
+
 struct CompetitionProfile {
     std::string name;
-    std::vector<std::string> versions;      // "24.10"; any when empty
-    std::vector<std::string> difficulties;  // names, matched without regard to ASCII case
-    std::vector<std::string> mapSizes;      // names, likewise
+    std::vector<SaveVersion> versions;  // any when empty
+    std::vector<LevelChoice> difficulties;
+    std::vector<LevelChoice> mapSizes;
     std::optional<std::int32_t> minPlayers;
     std::uint32_t requiredRules = 0;  // masks of kRuleFlags
     std::uint32_t forbiddenRules = 0;
@@ -34,8 +44,11 @@ struct CompetitionProfile {
     std::optional<std::uint32_t> seed;         // the world seed its map was made from
 };
 
-// The profile in a JSON text. Unknown keys, unknown rule names, a rule both required and
-// forbidden, and values of the wrong kind are errors: throws CoreError with the reason.
+// The profile in a JSON text. Unknown keys, unknown rule names, a version the game never
+// wrote (see SaveHeader.h: "24.10", "18.06", "14"), a name that is not a standard difficulty
+// level or world size, a level beyond a list's length, a rule both required and forbidden,
+// and values of the wrong kind are errors, so that a profile with a typing error fails when
+// it is read rather than on every save: throws CoreError with the reason.
 CompetitionProfile parseCompetitionProfile(std::string_view json);
 
 // A profile is a few hundred bytes; a file longer than this is not one, and a reader
@@ -59,8 +72,5 @@ struct ProfileVerdict {
     std::vector<std::string> reasons;
 };
 ProfileVerdict checkProfile(const CompetitionProfile& profile, const SaveIdentity& identity);
-
-// "24.10" for version 24.10.
-std::string saveVersionText(const SaveVersion& version);
 
 }  // namespace vexmoor::core

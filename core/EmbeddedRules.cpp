@@ -6,9 +6,9 @@ namespace vexmoor::core {
 
 namespace {
 
-constexpr std::int64_t kBicTag = 30;       // "BIC "
-constexpr std::int64_t kBicLength = 34;    // length of the block that follows
-constexpr std::int64_t kRulesLength = 38;  // first field of the block
+// From the "BIC " tag: the length of the block that follows, then its first field.
+constexpr std::int64_t kBlockLength = 4;
+constexpr std::int64_t kRulesLength = 8;
 constexpr std::int32_t kVersionTagOffset = 4;
 
 // A list of the rules: its tag, the count of records, then each record as its length and
@@ -22,7 +22,6 @@ struct ListShape {
 };
 constexpr ListShape kDifficultyLevels{"DIFF", 120, 0, 64};
 constexpr ListShape kWorldSizes{"WSIZ", 80, 32, 32};
-constexpr std::int32_t kMaxRecords = 64;
 
 const ListShape& shapeOf(RulesList list) {
     return list == RulesList::DifficultyLevels ? kDifficultyLevels : kWorldSizes;
@@ -33,7 +32,7 @@ const ListShape& shapeOf(RulesList list) {
 std::optional<std::int32_t> listAt(const BoundedImage& image, RulesRange rules,
                                    const ListShape& shape, std::int64_t position) {
     const std::optional<std::int32_t> count = image.int32At(position + 4);
-    if (!count || *count < 1 || *count > kMaxRecords) return std::nullopt;
+    if (!count || *count < 1 || *count > kMaxListEntries) return std::nullopt;
     const std::int64_t stride = 4 + std::int64_t(shape.recordLength);
     if (position + 8 + *count * stride > rules.end) return std::nullopt;
     for (std::int32_t k = 0; k < *count; ++k)
@@ -43,12 +42,12 @@ std::optional<std::int32_t> listAt(const BoundedImage& image, RulesRange rules,
 
 }  // namespace
 
-std::optional<RulesRange> embeddedRules(const BoundedImage& image) {
-    if (!image.textAt(kBicTag, "BIC ")) return std::nullopt;
-    const std::optional<std::int32_t> blockLength = image.int32At(kBicLength);
-    const std::optional<std::int32_t> rulesLength = image.int32At(kRulesLength);
+std::optional<RulesRange> embeddedRules(const BoundedImage& image, std::int32_t block) {
+    if (!image.textAt(block, "BIC ")) return std::nullopt;
+    const std::optional<std::int32_t> blockLength = image.int32At(block + kBlockLength);
+    const std::optional<std::int32_t> rulesLength = image.int32At(block + kRulesLength);
     if (!blockLength || !rulesLength || *blockLength < 4 || *rulesLength < 8) return std::nullopt;
-    const std::int64_t begin = kRulesLength + *blockLength;
+    const std::int64_t begin = block + kRulesLength + *blockLength;
     if (!image.holds(begin, *rulesLength)) return std::nullopt;
     if (!image.textAt(begin, "BIC") || !image.textAt(begin + kVersionTagOffset, "VER#"))
         return std::nullopt;
@@ -64,7 +63,7 @@ RulesName embeddedName(const BoundedImage& image, RulesRange rules, RulesList li
          at = image.find(shape.tag, std::int64_t(*at) + 1, rules.end)) {
         const std::optional<std::int32_t> count = listAt(image, rules, shape, *at);
         if (!count) continue;
-        RulesName result{true, std::nullopt};
+        RulesName result{true, *count, std::nullopt};
         if (index >= 0 && index < *count) {
             const std::int64_t record = *at + 8 + index * (4 + std::int64_t(shape.recordLength));
             result.name =

@@ -20,19 +20,24 @@ struct RulesRange {
     std::int32_t end = 0;
 };
 
-// The embedded rules: the "BIC " block at 30 holds its own length at 34, the first field of
-// that block (at 38) is the length of the rules, and the rules follow the block, opening
-// with "BIC" and a fourth letter, then "VER#". Nothing when the header has another shape or
-// the rules do not lie wholly inside the image.
-std::optional<RulesRange> embeddedRules(const BoundedImage& image);
+// The embedded rules: the "BIC " block, where the header's layout puts it (block, see
+// SaveHeader), holds its own length at block + 4, the first field of that block (at
+// block + 8) is the length of the rules, and the rules follow the block, opening with "BIC"
+// and a fourth letter, then "VER#" (Quintillus, savFile/EmbeddedRules.java). Nothing when
+// the block is not there or the rules do not lie wholly inside the image.
+std::optional<RulesRange> embeddedRules(const BoundedImage& image, std::int32_t block);
 
 // The lists of the rules whose names a save's settings refer to by index.
 enum class RulesList { DifficultyLevels, WorldSizes };
 
+// The most entries a list is taken to have; a count beyond it is not a list.
+inline constexpr std::int32_t kMaxListEntries = 64;
+
 // What the embedded rules say about the name at an index of a list.
 struct RulesName {
     bool listEmbedded = false;      // the rules carry their own copy of the list
-    std::optional<ShortName> name;  // the name at the index, when the list has a usable one
+    std::int32_t count = 0;         // the entries of that list
+    std::optional<ShortName> name;  // the name at the index, when it is plain ASCII
 };
 RulesName embeddedName(const BoundedImage& image, RulesRange rules, RulesList list,
                        std::int32_t index);

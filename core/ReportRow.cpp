@@ -6,6 +6,7 @@
 #include <utility>
 #include <variant>
 
+#include "core/Calendar.h"
 #include "core/CoreError.h"
 #include "core/NumberText.h"
 #include "core/SaveFingerprint.h"
@@ -62,6 +63,13 @@ Value ifGame(const ReportRow& row, std::int64_t value) {
 
 std::string gameText(const ReportRow& row, std::int32_t value) {
     return row.facts.gameRecord ? IntToStr(value) : std::string();
+}
+
+// "standard" where the calendar gives the turn its year, "beyond" where the game went past
+// it (the year is then turn 0's); nothing without the GAME record.
+Value calendarValue(const ReportRow& row) {
+    if (!row.facts.gameRecord) return {};
+    return Value(std::string(inStandardCalendar(row.facts.turnAsRead) ? "standard" : "beyond"));
 }
 
 std::optional<double> gameOrder(const ReportRow& row, std::int32_t value) {
@@ -184,8 +192,9 @@ constexpr Field kFields[] = {
      [](const ReportRow& r) { return gameOrder(r, r.facts.turnAsRead); }},
     {"year", Presence::WhenLoaded, [](const ReportRow& r) { return ifGame(r, r.facts.year); },
      "Year", Align::Right, Sort::ByValue,
-     [](const ReportRow& r, std::string_view) { return gameText(r, r.facts.year); },
+     [](const ReportRow& r, std::string_view) { return notedText(r, "year").value_or(""); },
      [](const ReportRow& r) { return gameOrder(r, r.facts.year); }},
+    {"calendar", Presence::WhenLoaded, calendarValue},
     {"playSeconds", Presence::WhenLoaded,
      [](const ReportRow& r) { return Value(std::int64_t(r.facts.playSeconds)); }, "Play time",
      Align::Right, Sort::ByValue,
@@ -249,12 +258,16 @@ constexpr Field kFields[] = {
      }},
     {"difficulty", Presence::WhenLoaded,
      [](const ReportRow& r) { return ifNamed(r.identity.difficultyName); }},
+    {"difficultyLevel", Presence::WhenLoaded,
+     [](const ReportRow& r) { return ifKnown(r.identity.difficulty); }},
     {"players", Presence::WhenLoaded,
      [](const ReportRow& r) { return ifKnown(r.identity.players); }},
     {"humanPlayers", Presence::WhenLoaded,
      [](const ReportRow& r) { return ifKnown(r.identity.humanPlayers); }},
     {"mapSize", Presence::WhenLoaded,
      [](const ReportRow& r) { return ifNamed(r.identity.worldSizeName); }},
+    {"mapSizeLevel", Presence::WhenLoaded,
+     [](const ReportRow& r) { return ifKnown(r.identity.worldSize); }},
     {"seed", Presence::WhenLoaded,
      [](const ReportRow& r) { return ifKnown(r.identity.worldSeed); }},
     {"fingerprint", Presence::WhenLoaded,
@@ -264,6 +277,8 @@ constexpr Field kFields[] = {
     {"victory", Presence::WhenLoaded,
      [](const ReportRow& r) { return ifKnown(r.identity.victoryType); }},
     {"winner", Presence::WhenLoaded, [](const ReportRow& r) { return ifKnown(r.identity.winner); }},
+    {"turnLimit", Presence::WhenLoaded,
+     [](const ReportRow& r) { return ifKnown(r.identity.turnLimit); }},
     {"rules", Presence::WhenLoaded, rulesValue},
     {"footprint", Presence::WhenLoaded, footprintValue},
     {"series",
@@ -533,6 +548,21 @@ std::optional<std::string> valueText(const ReportRow& row, std::string_view key)
     for (const Field& field : kFields)
         if (field.key == key && present(field, row)) return std::visit(Writer{}, field.value(row));
     return std::nullopt;
+}
+
+std::optional<std::string_view> valueNote(const ReportRow& row, std::string_view key) {
+    if (!row.loadError.empty()) return std::nullopt;
+    if (key == "year" && row.facts.gameRecord && !inStandardCalendar(row.facts.turnAsRead))
+        return kBeyondCalendarNote;
+    if (key == "reloads" && row.facts.reloads < 0) return kNoReloadRecordsNote;
+    return std::nullopt;
+}
+
+std::optional<std::string> notedText(const ReportRow& row, std::string_view key) {
+    std::optional<std::string> text = valueText(row, key);
+    const std::optional<std::string_view> note = valueNote(row, key);
+    if (text && note) *text += " (" + std::string(*note) + ')';
+    return text;
 }
 
 void checkRowProfile(ReportRow& row, const CompetitionProfile& profile) {

@@ -9,6 +9,7 @@
 #include "core/CompetitionProfile.h"
 #include "core/ReloadControl.h"
 #include "core/SaveFacts.h"
+#include "core/SaveHeader.h"
 #include "core/SaveIdentity.h"
 #include "core/SaveIntegrity.h"
 #include "core/SeriesPlace.h"
@@ -58,21 +59,32 @@ enum class ProfileColumn { Hidden, Shown };
 enum class SeriesColumns { Hidden, Shown };
 
 // One JSON object per save, on one line with its newline: file, fileTime, gameRecord,
-// turn, year, playSeconds, reloads, sessionSeconds, reloadPercent, edited, maxReloads,
-// light, integrity, version, product, difficulty, players, humanPlayers, mapSize, seed,
-// fingerprint, victory, winner, rules (an object of the named flags), footprint (an array
-// of the marks), in a series its keys (the interval's null for a series' first save, the
-// continuity an array of flag names, continuityReasons "flag: reason" for each), profile
-// ({"name", "ok", "reasons"} or null), and error when there is one. A value
-// the save does not hold is null. A save that could not be loaded has only file and error; one
-// whose reload control failed has maxReloads and light null. The file name's bytes that are not
-// UTF-8 are written as "\udcXX".
+// turn, year, calendar ("standard", or "beyond" for a turn past the calendar's 0 to 540),
+// playSeconds, reloads, sessionSeconds, reloadPercent, edited, maxReloads, light,
+// integrity, version, product, difficulty, difficultyLevel, players, humanPlayers, mapSize,
+// mapSizeLevel, seed, fingerprint, victory, winner, turnLimit, rules (an object of the named
+// flags), footprint (an array of the marks), in a series its keys (the interval's null for a
+// series' first save, the continuity an array of flag names, continuityReasons "flag:
+// reason" for each), profile ({"name", "ok", "reasons"} or null), and error when there is
+// one. A value the save does not hold is null. A save that could not be loaded has only file
+// and error; one whose reload control failed has maxReloads and light null. The file name's
+// bytes that are not UTF-8 are written as "\udcXX".
 std::string jsonLine(const ReportRow& row);
 
 // The value of key as text, for a view of one save beside the report: as the CSV writes it
 // but unquoted (the rules as the flags set, separated by ';', or "none"; the footprint as
 // its marks, empty when clean). None where JSON has null or the row has no such key.
 std::optional<std::string> valueText(const ReportRow& row, std::string_view key);
+
+// The notes that go beside a value whose number alone would mislead a reader: the year of a
+// turn beyond the standard calendar (the statistics give it turn 0's year, -4000), and the
+// reloads (-1) of a save without reload records.
+inline constexpr std::string_view kBeyondCalendarNote = "beyond the standard calendar";
+inline constexpr std::string_view kNoReloadRecordsNote = "no reload records";
+// The note beside key's value in this row, if any.
+std::optional<std::string_view> valueNote(const ReportRow& row, std::string_view key);
+// valueText with its note in brackets: "-4000 (beyond the standard calendar)".
+std::optional<std::string> notedText(const ReportRow& row, std::string_view key);
 
 // The CSV header and one line per save (each with its newline): the JSON keys in the same
 // order, error last, empty where JSON has null or nothing. The file name goes out as its

@@ -10,9 +10,6 @@ namespace vexmoor::core {
 
 namespace {
 
-// The header: "CIV3", two bytes, then the major and minor version as 32-bit numbers.
-constexpr std::int64_t kVersionMajorAt = 6;
-constexpr std::int64_t kVersionMinorAt = 10;
 constexpr std::int32_t kConquests = 24;
 constexpr std::int32_t kConquestsLastPatch = 10;  // 24.10: Conquests 1.22
 
@@ -26,6 +23,11 @@ constexpr std::int64_t kVictoryTypeAt = 52;
 constexpr std::int64_t kWinnerAt = 56;
 constexpr std::int64_t kHumanPlayersAt = 80;  // one bit per player number
 constexpr std::int64_t kPlayersAt = 304;
+// The turn limit, from version 18.06 on (Quintillus, savFile/GameData.java: after the
+// administrator's password; QueryCiv3, SavSections/Game.cs: TurnLimit), where the record
+// is long enough to hold it.
+constexpr std::int64_t kTurnLimitAt = 600;
+constexpr SaveVersion kTurnLimitSince{18, 6};
 constexpr std::int32_t kNoVictory = -1;
 constexpr std::int32_t kPlayerSlots = 32;
 
@@ -39,10 +41,11 @@ constexpr std::int64_t kMapWidthAt = 32;
 constexpr std::int64_t kWorldSeedAt = 164;
 constexpr std::int64_t kWorldSizeAt = 56;
 
-// The GAME record found in the image, by the position of its tag. Every field read here
-// lies within the shortest of its lengths, so the length need not be checked.
+// The GAME record found in the image, by the position of its tag. Every field read here but
+// the turn limit lies within the shortest of its lengths, so only that one checks the length.
 struct GameRecord {
     std::int32_t position = 0;
+    std::int32_t length = 0;  // of the record after its tag and length
 
     std::optional<std::uint32_t> field(const BoundedImage& image, std::int64_t offset) const {
         return image.uint32At(position + offset);
@@ -76,8 +79,12 @@ std::optional<std::string_view> productOf(const SaveVersion& version) {
     return version.minor == kConquestsLastPatch ? "Conquests 1.22" : "Conquests";
 }
 
-// A name from the save's own copy of the list; from the standard rules when a Conquests save
-// carries no copy.
+// A name from the save's own copy of the list when it is plain ASCII. A Conquests save takes
+// the standard name instead where it carries no copy, or a copy of the standard length whose
+// name is not ASCII: a localized install writes the standard levels in its own code page,
+// which the save does not name (the bytes of a Chinese name read as Windows-1252 too), so
+// the standard name is the one text that is right for every install. The standard lists
+// are those of Conquests; an older game's lists differ, so it gets no standard name.
 template <std::size_t N>
 std::optional<ShortName> nameOf(const BoundedImage& image, std::optional<RulesRange> rules,
                                 const std::optional<SaveVersion>& version, RulesList list,
@@ -85,7 +92,8 @@ std::optional<ShortName> nameOf(const BoundedImage& image, std::optional<RulesRa
                                 const std::array<std::string_view, N>& standardNames) {
     if (!index || !rules) return std::nullopt;
     const RulesName embedded = embeddedName(image, *rules, list, *index);
-    if (embedded.listEmbedded) return embedded.name;
+    if (embedded.name) return embedded.name;
+    if (embedded.listEmbedded && std::size_t(embedded.count) != N) return std::nullopt;
     if (!version || version->major != kConquests) return std::nullopt;
     if (*index < 0 || std::size_t(*index) >= N) return std::nullopt;
     return ShortName(standardNames[std::size_t(*index)]);
@@ -98,6 +106,9 @@ void readGameRecord(const BoundedImage& image, const GameRecord& game, SaveIdent
         identity.humanPlayers = std::popcount(*humans);
     if (identity.version && identity.version->major == kConquests)
         identity.rules = game.field(image, kRulesAt);
+    if (identity.version && versionHolds(*identity.version, kTurnLimitSince) &&
+        kTurnLimitAt + 4 <= kGameBody + game.length)
+        identity.turnLimit = game.signedField(image, kTurnLimitAt);
 
     const std::optional<std::int32_t> victory = game.signedField(image, kVictoryTypeAt);
     const std::optional<std::int32_t> winner = game.signedField(image, kWinnerAt);
@@ -126,18 +137,16 @@ SaveIdentity readSaveIdentity(const std::uint8_t* data, std::int32_t size,
     SaveIdentity identity;
 
     identity.startsWithCiv3 = image.textAt(0, "CIV3");
-    if (identity.startsWithCiv3) {
-        const std::optional<std::int32_t> major = image.int32At(kVersionMajorAt);
-        const std::optional<std::int32_t> minor = image.int32At(kVersionMinorAt);
-        if (major && minor) {
-            identity.version = SaveVersion{*major, *minor};
-            identity.product = productOf(*identity.version);
-        }
+    const std::optional<SaveHeader> header = readSaveHeader(image);
+    if (header) {
+        identity.version = header->version;
+        identity.product = productOf(header->version);
     }
 
     // A position outside the image (none, or a caller's slip) is no record.
     const bool hasGame = gameRecord > 0 && gameRecord < image.size();
-    const GameRecord game{hasGame ? gameRecord : 0};
+    const GameRecord game{hasGame ? gameRecord : 0,
+                          hasGame ? image.int32At(std::int64_t(gameRecord) + 4).value_or(0) : 0};
     if (hasGame) {
         identity.gameRecord = game.position;
         readGameRecord(image, game, identity);
@@ -145,7 +154,8 @@ SaveIdentity readSaveIdentity(const std::uint8_t* data, std::int32_t size,
             readWorld(image, (*world)[0], (*world)[1], identity);
     }
 
-    const std::optional<RulesRange> rules = embeddedRules(image);
+    const std::optional<RulesRange> rules =
+        header ? embeddedRules(image, header->rulesBlock) : std::nullopt;
     identity.difficultyName = nameOf(image, rules, identity.version, RulesList::DifficultyLevels,
                                      identity.difficulty, kStandardDifficultyNames);
     identity.worldSizeName = nameOf(image, rules, identity.version, RulesList::WorldSizes,

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/SaveFootprint.h"
+#include "core/SaveHeader.h"
 #include "core/ShortName.h"
 
 // What a referee needs to know about a save besides its reloads: the version of the game
@@ -15,12 +16,6 @@
 // version, is absent rather than guessed. docs/save-format.md gives each offset and the
 // sources and saves that confirm it.
 namespace vexmoor::core {
-
-// The version in the save's header: 24.10 for the last patch of Conquests.
-struct SaveVersion {
-    std::int32_t major = 0;
-    std::int32_t minor = 0;
-};
 
 // How the game stands according to its GAME record.
 enum class GameState {
@@ -61,13 +56,20 @@ inline constexpr std::array<RuleFlag, 18> kRuleFlags{{
 struct SaveIdentity {
     bool startsWithCiv3 = false;  // the image opens with the save's "CIV3" header
 
+    // The version, when the header has a known layout (see SaveHeader.h): nothing of what
+    // depends on the layout (the embedded rules, their names, the fingerprint, the turn
+    // limit) is read without it.
     std::optional<SaveVersion> version;
     std::optional<std::string_view> product;  // "Conquests 1.22", or "Conquests" for 24.x
 
     // Position of the GAME record, found as the statistics find it; 0 without one.
     std::int32_t gameRecord = 0;
 
-    std::optional<std::int32_t> difficulty;  // index into the rules' difficulty levels
+    // The level, an index into the rules' difficulty levels, and its name: the save's own
+    // when plain ASCII, else the standard name where the save's list has the standard
+    // length (a localized install writes its names in its own code page, which the save
+    // does not name), else none. Likewise the world size.
+    std::optional<std::int32_t> difficulty;
     std::optional<ShortName> difficultyName;
     // Civilizations the game began with (barbarians not counted), and those in human hands.
     std::optional<std::int32_t> players;
@@ -80,6 +82,9 @@ struct SaveIdentity {
     std::optional<std::uint32_t> worldSeed;  // the seed the map was made from
 
     std::optional<std::uint32_t> rules;  // the rules word; see kRuleFlags (Conquests saves only)
+    // The last turn of the game (GAME+600, saves from 18.06 on); a game extended by a mod
+    // goes past the standard 540.
+    std::optional<std::int32_t> turnLimit;
 
     GameState state = GameState::Unknown;
     std::optional<std::int32_t> victoryType;  // the game's own code for the victory, when won

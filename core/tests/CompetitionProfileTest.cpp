@@ -2,6 +2,7 @@
 // and the profile's verdict in each form of a report row.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,9 +50,10 @@ TEST(CompetitionProfileTest, ReadsEveryKey) {
         "requiredRules": ["preserveRandomSeed", "spaceRaceVictory"],
         "forbiddenRules": ["regicide"], "noFootprint": true})");
     EXPECT_EQ(profile.name, "COTM");
-    EXPECT_EQ(profile.versions, (std::vector<std::string>{"24.10", "24.8"}));
-    EXPECT_EQ(profile.difficulties, std::vector<std::string>{"Deity"});
-    EXPECT_EQ(profile.mapSizes, (std::vector<std::string>{"Standard", "Large"}));
+    EXPECT_EQ(profile.versions, (std::vector<SaveVersion>{{24, 10}, {24, 8}}));
+    EXPECT_EQ(profile.difficulties, (std::vector<LevelChoice>{{std::nullopt, "Deity"}}));
+    EXPECT_EQ(profile.mapSizes,
+              (std::vector<LevelChoice>{{std::nullopt, "Standard"}, {std::nullopt, "Large"}}));
     EXPECT_EQ(profile.minPlayers, 8);
     EXPECT_EQ(profile.requiredRules, 0x102u);
     EXPECT_EQ(profile.forbiddenRules, 0x800u);
@@ -85,6 +87,24 @@ TEST(CompetitionProfileTest, RefusesWhatIsNotAValidProfile) {
         {R"({"name":"x","version":["24.10","24"]})",
          "\"version\": \"24\" is not a save's version such as \"24.10\""},
         {R"({"name":"x","version":24.10})", "\"version\": must be a string or an array of strings"},
+        // Versions the game never wrote: an unknown major, a minor where none is stored or
+        // none where one is, a minor of three digits.
+        {R"({"name":"x","version":"21.10"})", "\"21.10\" is not a save's version"},
+        {R"({"name":"x","version":"14.07"})", "\"14.07\" is not a save's version"},
+        {R"({"name":"x","version":"18"})", "\"18\" is not a save's version"},
+        {R"({"name":"x","version":"24.100"})", "\"24.100\" is not a save's version"},
+        {R"({"name":"x","version":"24.-1"})", "\"24.-1\" is not a save's version"},
+        {R"({"name":"x","difficulty":"Deityy"})",
+         "\"difficulty\": \"Deityy\" is not a standard difficulty level (Chieftain, Warlord, "
+         "Regent, Monarch, Emperor, Demigod, Deity or Sid)"},
+        {R"({"name":"x","mapSize":["Small","Medium"]})",
+         "\"mapSize\": \"Medium\" is not a standard world size"},
+        {R"({"name":"x","difficulty":6.5})",
+         "\"difficulty\": a level must be a whole number from 0 to 63"},
+        {R"({"name":"x","mapSize":[2,-1]})",
+         "\"mapSize\": a level must be a whole number from 0 to 63"},
+        {R"({"name":"x","difficulty":[true]})",
+         "\"difficulty\": must be a name, a level or an array of them"},
         {R"({"name":"x","difficulty":[]})", "\"difficulty\": must name at least one value"},
         {R"({"name":"x","mapSize":["Huge",""]})", "\"mapSize\": holds an empty name"},
         {R"({"name":"x","minPlayers":"8"})", "\"minPlayers\": must be a number, not a string"},
@@ -163,7 +183,7 @@ TEST(CompetitionProfileTest, NamesEachRuleASaveBreaks) {
     const std::pair<SaveIdentity, std::vector<std::string>> cases[] = {
         {deityGame(), {}},
         {smaller,
-         {"version 24.8, not 24.10", "difficulty Emperor, not deity or Sid",
+         {"version 24.08, not 24.10", "difficulty Emperor, not deity or Sid",
           "map size Small, not Standard", "7 players, fewer than 8", "rule respawnAiPlayers is on",
           "rule preserveRandomSeed is off", "rule regicide is on", "touched by C3MT, C3X"}},
         {unread,
@@ -218,6 +238,63 @@ TEST(CompetitionProfileTest, NamesTheGameByFingerprintAndSeed) {
     };
     for (const auto& [json, message] : refused)
         EXPECT_EQ(errorOf(json), message) << json;
+}
+
+// Levels and standard names: a name matches the save's name (its own or the standard one of
+// a localized install), a level the save's level, whatever the rules call it.
+TEST(CompetitionProfileTest, LevelsAndStandardNames) {
+    const CompetitionProfile profile = parseCompetitionProfile(R"({
+        "name": "P", "version": ["24.8", "14"], "difficulty": ["deity", 7], "mapSize": 2})");
+    EXPECT_EQ(profile.versions, (std::vector<SaveVersion>{{24, 8}, {14, std::nullopt}}));
+    EXPECT_EQ(profile.difficulties, (std::vector<LevelChoice>{{std::nullopt, "deity"}, {7, ""}}));
+    EXPECT_EQ(profile.mapSizes, (std::vector<LevelChoice>{{2, ""}}));
+
+    struct Case {
+        const char* save;
+        SaveVersion version;
+        std::optional<std::int32_t> difficulty;
+        std::optional<std::string_view> difficultyName;
+        std::optional<std::int32_t> worldSize;
+        std::optional<std::string_view> worldSizeName;
+        std::vector<std::string> reasons;
+    };
+    const Case cases[] = {
+        {"standard Deity", {24, 8}, 6, "Deity", 2, "Standard", {}},
+        {"the original game", {14, std::nullopt}, 6, "Deity", 2, "Standard", {}},
+        {"custom level 7", {24, 8}, 7, "Godlike", 2, "Big", {}},
+        {"a name other rules give level 6",
+         {24, 8},
+         6,
+         "Godlike",
+         2,
+         "Standard",
+         {"difficulty Godlike (level 6), not deity or level 7"}},
+        {"a level without a name",
+         {24, 10},
+         8,
+         std::nullopt,
+         3,
+         "Large",
+         {"version 24.10, not 24.08 or 14", "difficulty level 8, not deity or level 7",
+          "map size Large (level 3), not level 2"}},
+        {"nothing read",
+         {24, 8},
+         std::nullopt,
+         std::nullopt,
+         std::nullopt,
+         std::nullopt,
+         {"difficulty unknown", "map size unknown"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.save);
+        SaveIdentity identity;
+        identity.version = c.version;
+        identity.difficulty = c.difficulty;
+        if (c.difficultyName) identity.difficultyName = ShortName(*c.difficultyName);
+        identity.worldSize = c.worldSize;
+        if (c.worldSizeName) identity.worldSizeName = ShortName(*c.worldSizeName);
+        EXPECT_EQ(checkProfile(profile, identity).reasons, c.reasons);
+    }
 }
 
 TEST(CompetitionProfileTest, TheVerdictInEachFormOfARow) {

@@ -43,10 +43,11 @@ ReloadParameters unjudgeable() {
 
 // The referee's keys of a row whose identity was not read.
 const std::string kBlankJson =
-    R"(,"integrity":"ok","version":null,"product":null,"difficulty":null,"players":null,)"
-    R"("humanPlayers":null,"mapSize":null,"seed":null,"fingerprint":null,"victory":null,)"
-    R"("winner":null,"rules":null,"footprint":[],"profile":null)";
-const std::string kBlankCsv = "ok,,,,,,,,,,,,";
+    R"(,"integrity":"ok","version":null,"product":null,"difficulty":null,)"
+    R"("difficultyLevel":null,"players":null,"humanPlayers":null,"mapSize":null,)"
+    R"("mapSizeLevel":null,"seed":null,"fingerprint":null,"victory":null,"winner":null,)"
+    R"("turnLimit":null,"rules":null,"footprint":[],"profile":null)";
+const std::string kBlankCsv = "ok,,,,,,,,,,,,,,,";
 
 TEST(ReportRowTest, EachFormOfARow) {
     SaveFacts noGame;
@@ -65,37 +66,42 @@ TEST(ReportRowTest, EachFormOfARow) {
     const Case cases[] = {
         {judgedRow("a,b \"q\".sav", "2004-03-14T21:05:32", reading(playedFacts()), kDefaults),
          R"({"file":"a,b \"q\".sav","fileTime":"2004-03-14T21:05:32","gameRecord":true,)"
-         R"("turn":80,"year":-1000,"playSeconds":3725,"reloads":4,"sessionSeconds":931,)"
+         R"("turn":80,"year":-1000,"calendar":"standard","playSeconds":3725,"reloads":4,)"
+         R"("sessionSeconds":931,)"
          R"("reloadPercent":5,"edited":false,"maxReloads":2,"light":"red")" +
              kBlankJson + "}",
-         R"("a,b ""q"".sav",2004-03-14T21:05:32,true,80,-1000,3725,4,931,5,false,2,red,)" +
+         R"("a,b ""q"".sav",2004-03-14T21:05:32,true,80,-1000,standard,3725,4,931,5,false,2,)"
+         R"(red,)" +
              kBlankCsv + ",",
          {"a,b \"q\".sav", "80", "-1000", "1: 2: 5", "4", "0:15:31", "5", "no", "2", "red", "ok"}},
         // Without a GAME record: no turn, year or playing time; the control still judges.
         {judgedRow("plain.sav", "1969-12-31T23:59:58", reading(noGame), kDefaults),
          R"({"file":"plain.sav","fileTime":"1969-12-31T23:59:58","gameRecord":false,)"
-         R"("turn":null,"year":null,"playSeconds":0,"reloads":2,"sessionSeconds":0,)"
+         R"("turn":null,"year":null,"calendar":null,"playSeconds":0,"reloads":2,)"
+         R"("sessionSeconds":0,)"
          R"("reloadPercent":0,"edited":false,"maxReloads":45,"light":"green")" +
              kBlankJson + "}",
-         "plain.sav,1969-12-31T23:59:58,false,,,0,2,0,0,false,45,green," + kBlankCsv + ",",
+         "plain.sav,1969-12-31T23:59:58,false,,,,0,2,0,0,false,45,green," + kBlankCsv + ",",
          {"plain.sav", "", "", "", "2", "0: 0: 0", "0", "no", "45", "green", "ok"}},
         // A file that is not a whole save keeps its light, with the reason in the table.
         {judgedRow("cut.sav", "t", reading(noGame, Integrity::Truncated), kDefaults),
          R"({"file":"cut.sav","fileTime":"t","gameRecord":false,)"
-         R"("turn":null,"year":null,"playSeconds":0,"reloads":2,"sessionSeconds":0,)"
+         R"("turn":null,"year":null,"calendar":null,"playSeconds":0,"reloads":2,)"
+         R"("sessionSeconds":0,)"
          R"("reloadPercent":0,"edited":false,"maxReloads":45,"light":"green",)"
          R"("integrity":"truncated")" +
              kBlankJson.substr(std::string(R"(,"integrity":"ok")").size()) + "}",
-         "cut.sav,t,false,,,0,2,0,0,false,45,green,truncated" + kBlankCsv.substr(2) + ",",
+         "cut.sav,t,false,,,,0,2,0,0,false,45,green,truncated" + kBlankCsv.substr(2) + ",",
          {"cut.sav", "", "", "", "2", "0: 0: 0", "0", "no", "45", "green (truncated)",
           "truncated"}},
         // A control that fails keeps the facts, the edited mark among them.
         {judgedRow("idle.sav", "t", reading(idleEdited), unjudgeable()),
          R"({"file":"idle.sav","fileTime":"t","gameRecord":true,"turn":80,"year":-1000,)"
+         R"("calendar":"standard",)"
          R"("playSeconds":0,"reloads":4,"sessionSeconds":0,"reloadPercent":12.5,)"
          R"("edited":true,"maxReloads":null,"light":null)" +
              kBlankJson + R"(,"error":"Invalid floating point operation"})",
-         "idle.sav,t,true,80,-1000,0,4,0,12.5,true,,," + kBlankCsv +
+         "idle.sav,t,true,80,-1000,standard,0,4,0,12.5,true,,," + kBlankCsv +
              ",Invalid floating point operation",
          {"idle.sav", "80", "-1000", "0: 0: 0", "4", "0: 0: 0", "12,5", "yes", "",
           "error: Invalid floating point operation", "ok"}},
@@ -104,7 +110,7 @@ TEST(ReportRowTest, EachFormOfARow) {
          R"({"file":"\udcd1\udcee\udcf5\udcf0.sav","error":"Cannot open \")"
          "\xEF\xBF\xBD"
          R"(.sav\": gone"})",
-         "\xD1\xEE\xF5\xF0.sav,,,,,,,,,,,,,,,,,,,,,,,,,\"Cannot open \"\"\xEF\xBF\xBD.sav\"\": "
+         "\xD1\xEE\xF5\xF0.sav,,,,,,,,,,,,,,,,,,,,,,,,,,,,,\"Cannot open \"\"\xEF\xBF\xBD.sav\"\": "
          "gone\"",
          {"\xD1\xEE\xF5\xF0.sav", "error: Cannot open \"\xEF\xBF\xBD.sav\": gone"}},
     };
@@ -115,9 +121,10 @@ TEST(ReportRowTest, EachFormOfARow) {
         EXPECT_EQ(c.row.judged(), c.row.verdict.has_value());
     }
     EXPECT_EQ(csvHeader(),
-              "file,fileTime,gameRecord,turn,year,playSeconds,reloads,sessionSeconds,"
-              "reloadPercent,edited,maxReloads,light,integrity,version,product,difficulty,players,"
-              "humanPlayers,mapSize,seed,fingerprint,victory,winner,rules,footprint,error\n");
+              "file,fileTime,gameRecord,turn,year,calendar,playSeconds,reloads,sessionSeconds,"
+              "reloadPercent,edited,maxReloads,light,integrity,version,product,difficulty,"
+              "difficultyLevel,players,humanPlayers,mapSize,mapSizeLevel,seed,fingerprint,victory,"
+              "winner,turnLimit,rules,footprint,error\n");
 }
 
 constexpr std::size_t kLightColumn = 9;
@@ -186,7 +193,7 @@ TEST(ReportRowTest, ThePercentageIsWrittenInItsShortestExactForm) {
         SaveFacts facts;
         facts.reloadPercent = percent;
         const ReportRow row = judgedRow("f", "t", reading(facts), kDefaults);
-        EXPECT_EQ(csvLine(row), "f,t,false,,,0,-1,0," + std::string(text) + ",false,45,green," +
+        EXPECT_EQ(csvLine(row), "f,t,false,,,,0,-1,0," + std::string(text) + ",false,45,green," +
                                     kBlankCsv + ",\n");
         EXPECT_NE(jsonLine(row).find(",\"reloadPercent\":" + std::string(text) + ","),
                   std::string::npos);

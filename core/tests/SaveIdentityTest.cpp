@@ -18,6 +18,7 @@
 #include "core/SaveFingerprint.h"
 #include "core/SaveIdentity.h"
 #include "core/TagSearch.h"
+#include "core/tests/LocalizedSaves.h"
 
 namespace vexmoor::core {
 namespace {
@@ -418,9 +419,10 @@ TEST(SaveIdentityTest, NamesFromTheRules) {
     };
     const Case cases[] = {
         {std::string_view("Custom Deity\0", 13), "Custom Deity"},
-        {std::string_view("D\xe9ity\0", 6),
-         std::nullopt},  // not ASCII: not shown rather than mangled
-        {std::string_view("\0", 1), std::nullopt},
+        // Not ASCII in a list of the standard length: the standard name rather than bytes
+        // of an unknown code page.
+        {std::string_view("D\xe9ity\0", 6), "Deity"},
+        {std::string_view("\0", 1), "Deity"},
     };
     for (const Case& c : cases) {
         Bytes image = cotm;
@@ -436,6 +438,151 @@ TEST(SaveIdentityTest, NamesFromTheRules) {
     EXPECT_FALSE(older.difficultyName);
     EXPECT_FALSE(older.worldSizeName);
     EXPECT_FALSE(older.rules);
+}
+
+// Localized installs write the standard lists in their own code page; custom rules may have
+// lists of another length. The level is never lost; the name is the save's own when plain
+// ASCII, else the standard one for a list of the standard length, else none.
+TEST(SaveIdentityTest, NamesFromLocalizedInstalls) {
+    using namespace testing;
+    const Bytes cotm = realSaveImage("cotm162.SAV");
+    struct Case {
+        const char* install;
+        Bytes image;
+        std::optional<std::string_view> difficulty, worldSize;
+    };
+    const Case cases[] = {
+        {"Russian", renamed(cotm, kDifficultyList, 6, kDeityWindows1251), "Deity", "Standard"},
+        {"Chinese",
+         renamed(renamed(cotm, kDifficultyList, 6, kDeityGbk), kWorldSizeList, 2, kStandardGbk),
+         "Deity", "Standard"},
+        {"French", renamed(cotm, kDifficultyList, 6, kDeityWindows1252), "Deity", "Standard"},
+        {"nine levels", withNineLevels(cotm), "Deity", "Standard"},
+        {"nine levels, Russian",
+         withNineLevels(renamed(cotm, kDifficultyList, 6, kDeityWindows1251)), std::nullopt,
+         "Standard"},
+        {"nine levels, ASCII", withNineLevels(renamed(cotm, kDifficultyList, 6, "Godlike")),
+         "Godlike", "Standard"},
+    };
+    const SaveIdentity original = identityOf(cotm);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.install);
+        const SaveIdentity id = identityOf(c.image);
+        EXPECT_EQ(id.difficulty, 6);
+        EXPECT_EQ(id.worldSize, 2);
+        EXPECT_EQ(nameOf(id.difficultyName), c.difficulty);
+        EXPECT_EQ(nameOf(id.worldSizeName), c.worldSize);
+        ASSERT_TRUE(id.fingerprint);  // the rules are still found whole
+        EXPECT_NE(id.fingerprint, original.fingerprint);
+    }
+}
+
+// The header's layouts: the minor only from major 17 on, 16 more bytes only from minor 7 on,
+// the "BIC " block of the rules after them. Each synthetic header carries the rules of
+// unc-test (the standard rules' header, 8,329 bytes) where its layout puts them, followed by
+// unc-test's own records, so that the names and the fingerprint are found only there.
+TEST(SaveIdentityTest, HeaderLayouts) {
+    using namespace testing;
+    const Bytes unc = realSaveImage("unc-test.sav");
+    const SaveIdentity conquests = identityOf(unc);
+    const Bytes fromRules(unc.begin() + 30, unc.end());  // "BIC " and all after it
+    struct Case {
+        std::int32_t major;
+        std::optional<std::int32_t> minor;
+        std::size_t unreadBytes;  // between the minor and "BIC "
+        std::optional<std::string_view> version, difficultyName;
+        std::optional<std::int32_t> turnLimit;
+    };
+    const Case cases[] = {
+        {14, std::nullopt, 0, "14", std::nullopt, std::nullopt},  // the original game, 1.07
+        {16, std::nullopt, 0, "16", std::nullopt, std::nullopt},
+        {17, 2, 0, "17.02", std::nullopt, std::nullopt},
+        {17, 7, 16, "17.07", std::nullopt, std::nullopt},
+        {18, 5, 0, "18.05", std::nullopt, std::nullopt},  // before the turn limit
+        {18, 6, 0, "18.06", std::nullopt, 540},
+        {18, 10, 16, "18.10", std::nullopt, 540},
+        {24, 3, 0, "24.03", "Warlord", 540},
+        {24, 10, 16, "24.10", "Warlord", 540},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.major * 100 + c.minor.value_or(0));
+        Bytes image(unc.begin(), unc.begin() + 6);  // "CIV3" and its two bytes
+        image.resize(10);
+        putInt32(image, 6, c.major);
+        if (c.minor) {
+            image.resize(14);
+            putInt32(image, 10, *c.minor);
+        }
+        image.resize(image.size() + c.unreadBytes, 0x5a);
+        image.insert(image.end(), fromRules.begin(), fromRules.end());
+        const SaveIdentity id = identityOf(image);
+        ASSERT_TRUE(id.version);
+        EXPECT_EQ(saveVersionText(*id.version), c.version);
+        EXPECT_EQ(id.gameRecord,
+                  conquests.gameRecord - 30 + std::int32_t(image.size() - fromRules.size()));
+        EXPECT_EQ(id.fingerprint, conquests.fingerprint);  // the same rules and map
+        EXPECT_EQ(id.difficulty, 1);
+        EXPECT_EQ(nameOf(id.difficultyName), c.difficultyName);
+        EXPECT_EQ(id.turnLimit, c.turnLimit);
+        EXPECT_EQ(id.rules.has_value(), c.major == 24);
+    }
+}
+
+// A header of no known layout gives no version and nothing that depends on it, rather than
+// numbers read from the wrong place ("BIC " read as a minor).
+TEST(SaveIdentityTest, UnknownHeaderLayouts) {
+    using namespace testing;
+    const Bytes unc = realSaveImage("unc-test.sav");
+    const SaveIdentity conquests = identityOf(unc);
+    struct Case {
+        const char* header;
+        std::int32_t major, minor;
+    };
+    const Case cases[] = {
+        {"a major the game never wrote", 21, 10},
+        {"a major below the original game's", 13, 10},
+        {"a negative minor", 24, -1},
+        {"a minor of three digits", 24, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header);
+        Bytes image = unc;
+        putInt32(image, 6, c.major);
+        putInt32(image, 10, c.minor);
+        const SaveIdentity id = identityOf(image);
+        EXPECT_TRUE(id.startsWithCiv3);
+        EXPECT_FALSE(id.version);
+        EXPECT_FALSE(id.product);
+        EXPECT_FALSE(id.fingerprint);
+        EXPECT_FALSE(id.difficultyName);
+        EXPECT_FALSE(id.turnLimit);
+        EXPECT_FALSE(id.rules);
+        // What the GAME record holds in every version stays.
+        EXPECT_EQ(id.gameRecord, conquests.gameRecord);
+        EXPECT_EQ(id.difficulty, conquests.difficulty);
+        EXPECT_EQ(id.players, conquests.players);
+    }
+    // The original game's layout with "BIC " where a minor would be: major 14 alone.
+    Bytes early = unc;
+    putInt32(early, 6, 14);
+    early.erase(early.begin() + 10, early.begin() + 30);
+    const SaveIdentity id = identityOf(early);
+    ASSERT_TRUE(id.version);
+    EXPECT_EQ(saveVersionText(*id.version), "14");
+    EXPECT_EQ(id.fingerprint, conquests.fingerprint);
+}
+
+// The turn limit at GAME+600: 540 in a standard game, the mod's own in an extended one;
+// only where the record holds it.
+TEST(SaveIdentityTest, TurnLimit) {
+    using namespace testing;
+    Bytes unc = realSaveImage("unc-test.sav");
+    const std::size_t game = std::size_t(identityOf(unc).gameRecord);
+    EXPECT_EQ(identityOf(unc).turnLimit, 540);
+    putInt32(unc, game + 600, 1000);
+    EXPECT_EQ(identityOf(unc).turnLimit, 1000);
+    putInt32(unc, game + 4, 300);  // a record too short to hold it
+    EXPECT_FALSE(identityOf(unc).turnLimit);
 }
 
 }  // namespace

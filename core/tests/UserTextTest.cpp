@@ -59,17 +59,27 @@ TEST(Utf8TextTest, EscapedControlsKeepsEverythingButControlCharacters) {
 
 // A profile's name and values reach the Profile cell of the table: a line break in one
 // stays in its row.
+// A profile names levels by the standard names only, so a name that tries to break a row of
+// the table is refused when the profile is read, and the message shows it escaped; the
+// table's cell of a profile that is read holds no line break.
 TEST(Utf8TextTest, AProfileTextCannotBreakATableRow) {
-    const CompetitionProfile profile = parseCompetitionProfile(
-        R"({"name": "cup\nfake row", "difficulty": ["Deity\n| injected", "Sid"]})");
+    try {
+        readCompetitionProfile("p.json", R"({"name": "cup\nfake row",
+                                           "difficulty": ["Deity\n| injected", "Sid"]})");
+        ADD_FAILURE() << "accepted";
+    } catch (const CoreError& e) {
+        EXPECT_EQ(e.message().find('\n'), std::string::npos) << e.message();
+        EXPECT_NE(e.message().find("Deity\\n| injected"), std::string::npos) << e.message();
+    }
+    const CompetitionProfile profile =
+        parseCompetitionProfile(R"({"name": "cup\nfake row", "difficulty": ["Deity", "Sid"]})");
     SaveReading reading;
     reading.identity.difficultyName = ShortName("Emperor");
     ReportRow row = judgedRow("a.sav", "t", reading, ReloadParameters{});
     checkRowProfile(row, profile);
     const std::vector<std::string> cells = tableCells(row, ".", ProfileColumn::Shown);
     ASSERT_FALSE(cells.empty());
-    EXPECT_EQ(cells.back().find('\n'), std::string::npos) << cells.back();
-    EXPECT_NE(cells.back().find("Deity\\n| injected"), std::string::npos) << cells.back();
+    EXPECT_EQ(cells.back(), "failed: difficulty Emperor, not Deity or Sid");
 }
 
 }  // namespace

@@ -261,13 +261,16 @@ TEST_F(ReportTest, JsonHasOneObjectPerSave) {
     const auto object = [&](int i) { return QJsonDocument::fromJson(lines[i].toUtf8()).object(); };
 
     const QJsonObject a = object(0);
-    EXPECT_EQ(a.keys(), QStringList({"difficulty",     "edited",    "file",       "fileTime",
-                                     "fingerprint",    "footprint", "gameRecord", "humanPlayers",
-                                     "integrity",      "light",     "mapSize",    "maxReloads",
-                                     "playSeconds",    "players",   "product",    "profile",
-                                     "reloadPercent",  "reloads",   "rules",      "seed",
-                                     "sessionSeconds", "turn",      "version",    "victory",
-                                     "winner",         "year"}));
+    EXPECT_EQ(a.keys(), QStringList({"calendar",     "difficulty",    "difficultyLevel",
+                                     "edited",       "file",          "fileTime",
+                                     "fingerprint",  "footprint",     "gameRecord",
+                                     "humanPlayers", "integrity",     "light",
+                                     "mapSize",      "mapSizeLevel",  "maxReloads",
+                                     "playSeconds",  "players",       "product",
+                                     "profile",      "reloadPercent", "reloads",
+                                     "rules",        "seed",          "sessionSeconds",
+                                     "turn",         "turnLimit",     "version",
+                                     "victory",      "winner",        "year"}));
     EXPECT_TRUE(a["profile"].isNull());
     // The synthetic saves carry no header: never a plain verdict.
     EXPECT_EQ(a["integrity"].toString(), "not a Civ3 save");
@@ -332,14 +335,15 @@ TEST_F(ReportTest, FolderAsCsvAndAsTable) {
     const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 4) << run.out.toStdString();
     EXPECT_EQ(lines[0],
-              "file,fileTime,gameRecord,turn,year,playSeconds,reloads,sessionSeconds,"
+              "file,fileTime,gameRecord,turn,year,calendar,playSeconds,reloads,sessionSeconds,"
               "reloadPercent,edited,maxReloads,light,integrity,version,product,difficulty,"
-              "players,humanPlayers,mapSize,seed,fingerprint,victory,winner,rules,footprint,"
-              "error");
+              "difficultyLevel,players,humanPlayers,mapSize,mapSizeLevel,seed,fingerprint,"
+              "victory,winner,turnLimit,rules,footprint,error");
     EXPECT_TRUE(lines[1].startsWith(dir.filePath("a.sav") + ","));
-    EXPECT_TRUE(lines[1].contains(",true,100,-550,3725,2,1862,2,false,2,yellow,not a Civ3 save,"));
+    EXPECT_TRUE(
+        lines[1].contains(",true,100,-550,standard,3725,2,1862,2,false,2,yellow,not a Civ3 save,"));
     EXPECT_TRUE(lines[2].startsWith(dir.filePath("b.SAV") + ","));
-    EXPECT_TRUE(lines[3].contains(",false,,,0,3,0,0,false,60,green,not a Civ3 save,"));
+    EXPECT_TRUE(lines[3].contains(",false,,,,0,3,0,0,false,60,green,not a Civ3 save,"));
 
     run = vexmoor({"report", dir.filePath("a.sav")});
     EXPECT_EQ(run.status, 0);

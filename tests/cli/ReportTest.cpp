@@ -212,7 +212,7 @@ TEST_F(ReportFaultsTest, AFailedReloadControlKeepsTheStatisticsInTheRow) {
     rows = lines(run.out);
     ASSERT_EQ(rows.size(), 4);
     // The identity's keys follow the integrity; the error comes last.
-    EXPECT_TRUE(rows[1].contains(",true,100,-550,0,2,0,2,false,,,not a Civ3 save,") &&
+    EXPECT_TRUE(rows[1].contains(",true,100,-550,standard,0,2,0,2,false,,,not a Civ3 save,") &&
                 rows[1].endsWith("," + invalid))
         << rows[1].data();
     EXPECT_TRUE(rows[3].contains(",2,yellow,not a Civ3 save,")) << rows[3].data();
