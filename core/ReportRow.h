@@ -81,6 +81,8 @@ std::optional<std::string> valueText(const ReportRow& row, std::string_view key)
 // reloads (-1) of a save without reload records.
 inline constexpr std::string_view kBeyondCalendarNote = "beyond the standard calendar";
 inline constexpr std::string_view kNoReloadRecordsNote = "no reload records";
+// The keys whose value may carry a note.
+inline constexpr std::string_view kNotedKeys[] = {"year", "reloads"};
 // The note beside key's value in this row, if any.
 std::optional<std::string_view> valueNote(const ReportRow& row, std::string_view key);
 // valueText with its note in brackets: "-4000 (beyond the standard calendar)".

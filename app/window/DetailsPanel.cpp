@@ -20,18 +20,23 @@ struct Fact {
     const char* caption;
 };
 
-constexpr std::array<Fact, 13> kFacts{{
+constexpr std::array<Fact, 18> kFacts{{
     {"integrity", "Integrity"},
     {"version", "Version"},
     {"product", "Product"},
     {"difficulty", "Difficulty"},
+    {"difficultyLevel", "Difficulty level"},
     {"players", "Players"},
     {"humanPlayers", "Human players"},
     {"mapSize", "Map size"},
+    {"mapSizeLevel", "Map size level"},
     {"seed", "Seed"},
     {"fingerprint", "Fingerprint"},
     {"victory", "Victory"},
     {"winner", "Winner"},
+    {"turnLimit", "Turn limit"},
+    {"year", "Year"},
+    {"reloads", "Reloads"},
     {"rules", "Rules"},
     {"footprint", "Footprint"},
 }};
@@ -42,9 +47,10 @@ QString objectNameOf(std::string_view key) {
     return QStringLiteral("Details_") + QString::fromLatin1(key.data(), qsizetype(key.size()));
 }
 
-// The report's text of key for this save, in a form that reads and wraps on screen.
+// The report's text of key for this save, in a form that reads and wraps on screen, with
+// the note a number needs ("-4000 (beyond the standard calendar)").
 QString factText(const core::ReportRow& row, std::string_view key) {
-    const std::optional<std::string> value = core::valueText(row, key);
+    const std::optional<std::string> value = core::notedText(row, key);
     if (!value) {
         // The report has no victory before there is one; the panel says so.
         if (key == "victory" && row.identity.state == core::GameState::Running)

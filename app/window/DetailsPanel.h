@@ -13,9 +13,10 @@ namespace vexmoor {
 
 // The window's "Details" below the form: what a referee checks besides the reloads (the
 // integrity, the game's version, settings and state, its fingerprint and the marks of
-// outside tools), one labelled line each, in the texts of the report's keys; "—" where
-// the save holds no value. While a watched folder is one game, two lines tell the interval
-// since the save before and its continuity; a last line tells what the window is watching.
+// outside tools, and the year and reloads with what the form's numbers do not say), one
+// labelled line each, in the texts of the report's keys; "—" where the save holds no value.
+// While a watched folder is one game, two lines tell the interval since the save before and
+// its continuity; a last line tells what the window is watching.
 class DetailsPanel : public QWidget {
     Q_OBJECT
 

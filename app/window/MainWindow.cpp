@@ -523,6 +523,9 @@ void MainWindow::showDetails(bool open) {
         // The form's area keeps whatever height the user gave it.
         const int formHeight = height() - details_->height();
         details_->hide();
+        // The window's least height still counts the hidden panel until the layout is done
+        // again; a resize before that stops at it once the panel outgrows the form.
+        ui_->FormLayout->activate();
         resize(width(), formHeight);
     }
 }

@@ -4,12 +4,14 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 
+#include "core/tests/LocalizedSaves.h"
 #include "tests/window/WindowFixture.h"
 
 namespace vexmoor::testing {
@@ -17,9 +19,10 @@ namespace {
 
 const QString kSaves = QStringLiteral(VEXMOOR_TEST_DATA_DIR "/civ3-saves/");
 
-const char* const kKeys[] = {"integrity",    "version", "product",  "difficulty",  "players",
-                             "humanPlayers", "mapSize", "seed",     "fingerprint", "victory",
-                             "winner",       "rules",   "footprint"};
+const char* const kKeys[] = {
+    "integrity",    "version",   "product",      "difficulty", "difficultyLevel", "players",
+    "humanPlayers", "mapSize",   "mapSizeLevel", "seed",       "fingerprint",     "victory",
+    "winner",       "turnLimit", "year",         "reloads",    "rules",           "footprint"};
 
 class DetailsTest : public WindowTest {
   protected:
@@ -59,14 +62,14 @@ TEST_F(DetailsTest, ListTheRefereeFactsOfARealSave) {
     };
     const Case cases[] = {
         {"cotm162.SAV",
-         {"ok", "24.10", "Conquests 1.22", "Deity", "9", "1", "Standard", "319381626",
-          "551b5070bd303f41", "0", "1",
+         {"ok", "24.10", "Conquests 1.22", "Deity", "6", "9", "1", "Standard", "2", "319381626",
+          "551b5070bd303f41", "0", "1", "540", "1230", "197",
           "dominationVictory, spaceRaceVictory, diplomaticVictory, conquestVictory, "
           "culturalVictory, preserveRandomSeed, culturalConversions",
           "none"}},
         {"unc-test.sav",
-         {"ok", "24.10", "Conquests 1.22", "Warlord", "4", "1", "Tiny", "492735",
-          "20c443559b2f43f5", "none yet", "—",
+         {"ok", "24.10", "Conquests 1.22", "Warlord", "1", "4", "1", "Tiny", "0", "492735",
+          "20c443559b2f43f5", "none yet", "—", "540", "1340", "4",
           "dominationVictory, spaceRaceVictory, diplomaticVictory, conquestVictory, "
           "culturalVictory, culturallyLinkedStarts, respawnAiPlayers, preserveRandomSeed, "
           "culturalConversions, scientificLeaders",
@@ -85,11 +88,82 @@ TEST_F(DetailsTest, ShowADashForWhatATextFileDoesNotHold) {
     const QString text = folder.filePath("notes.SAV");
     SaveBuilder().raw("These are my notes, not a save.\n").writeTo(text);
     load(std::optional<QString>(text));
-    const QStringList expected = {
-        "not a Civ3 save", "—", "—", "—", "—", "—", "—", "—", "—", "—", "—", "—", "none"};
+    const QStringList expected = {"not a Civ3 save",
+                                  "—",
+                                  "—",
+                                  "—",
+                                  "—",
+                                  "—",
+                                  "—",
+                                  "—",
+                                  "—",
+                                  "—",
+                                  "—",
+                                  "—",
+                                  "—",
+                                  "—",
+                                  "—",
+                                  "-1 (no reload records)",
+                                  "—",
+                                  "none"};
     EXPECT_EQ(facts(), expected);
     // Each value is named by its caption for screen readers.
     EXPECT_EQ(child<QLabel>("Details_humanPlayers")->accessibleName(), "Human players");
+}
+
+// Saves of a localized install, of custom rules and of an extended game: the level and the
+// standard name, and the notes beside the numbers; the form's fields as they always were.
+TEST_F(DetailsTest, NameLevelsAndNoteWhatTheNumbersDoNotSay) {
+    using namespace core::testing;
+    const auto write = [&](const QString& name, const Bytes& image) {
+        QFile file(folder.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char*>(image.data()), qint64(image.size()));
+        return file.fileName();
+    };
+    const Bytes cotm = realSaveImage("cotm162.SAV");
+    Bytes extended = realSaveImage("unc-test.sav");
+    const std::size_t game = 8891;  // unc-test's GAME record
+    putInt32(extended, game + 64, 553);
+    putInt32(extended, game + 600, 1000);
+    struct Case {
+        QString save;
+        std::vector<std::pair<const char*, QString>> facts;
+        QString turn, year;
+    };
+    const Case cases[] = {
+        {write("russian.SAV", renamed(cotm, kDifficultyList, 6, kDeityWindows1251)),
+         {{"difficulty", "Deity"}, {"difficultyLevel", "6"}, {"mapSize", "Standard"}},
+         "238",
+         "1230"},
+        {write("chinese.SAV", renamed(renamed(cotm, kDifficultyList, 6, kDeityGbk), kWorldSizeList,
+                                      2, kStandardGbk)),
+         {{"difficulty", "Deity"}, {"mapSize", "Standard"}, {"mapSizeLevel", "2"}},
+         "238",
+         "1230"},
+        {write("french.SAV", renamed(cotm, kDifficultyList, 6, kDeityWindows1252)),
+         {{"difficulty", "Deity"}, {"difficultyLevel", "6"}},
+         "238",
+         "1230"},
+        {write("nine.SAV", withNineLevels(renamed(cotm, kDifficultyList, 6, kDeityWindows1251))),
+         {{"difficulty", "—"}, {"difficultyLevel", "6"}},
+         "238",
+         "1230"},
+        {write("extended.SAV", extended),
+         {{"turnLimit", "1000"}, {"year", "-4000 (beyond the standard calendar)"}},
+         "553",
+         "-4000"},
+    };
+    action("DetailsAction")->trigger();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.save.toStdString());
+        load(std::optional<QString>(c.save));
+        ASSERT_TRUE(errors.shown.isEmpty()) << errors.shown.join('\n').toStdString();
+        for (const auto& [key, value] : c.facts)
+            EXPECT_EQ(fact(key), value) << key;
+        EXPECT_EQ(text("Edit1"), c.turn);
+        EXPECT_EQ(text("Edit5"), c.year);
+    }
 }
 
 TEST_F(DetailsTest, OpenBelowTheFormAndCloseToTheFormsSize) {
@@ -102,7 +176,7 @@ TEST_F(DetailsTest, OpenBelowTheFormAndCloseToTheFormsSize) {
     QApplication::processEvents();
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(window->width(), 465);
-    EXPECT_GT(window->height(), 347 + 13 * 10);
+    EXPECT_GT(window->height(), 347 + 18 * 10);
     // The form is whole above the details, without scroll bars.
     EXPECT_EQ(scroll->geometry(), QRect(0, 0, 465, 347));
     EXPECT_EQ(clientArea->geometry(), QRect(0, 0, 465, 347));

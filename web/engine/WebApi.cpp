@@ -105,6 +105,19 @@ std::string reportKeys(const core::SaveReading& reading) {
     return core::jsonLine(row);
 }
 
+// The texts of the keys whose value carries a note in this save, as the window's details
+// show them: one JSON object in a string ({"year": "-4000 (beyond the standard calendar)"}).
+std::string notedKeys(const core::SaveReading& reading) {
+    core::ReportRow row;
+    row.facts = reading.facts;
+    row.identity = reading.identity;
+    row.integrity = reading.integrity;
+    JsonText notes;
+    for (const std::string_view key : core::kNotedKeys)
+        if (core::valueNote(row, key)) notes.add(key, *core::notedText(row, key));
+    return notes.finish();
+}
+
 // The facts of the image and the texts the window shows for them. The turn, its year
 // and the playing time come from the GAME record and stay empty without one.
 std::string describe(const core::SaveReading& reading, const char* decimalSeparator) {
@@ -113,6 +126,7 @@ std::string describe(const core::SaveReading& reading, const char* decimalSepara
     return JsonText()
         .add("integrity", core::integrityText(reading.integrity))
         .add("reportKeys", reportKeys(reading))
+        .add("notedKeys", notedKeys(reading))
         .add("reading", readingToken(reading))
         .add("gameRecord", game)
         .add("turnAsRead", facts.turnAsRead)

@@ -142,15 +142,16 @@
     warning.hidden = result.integrity === "ok";
     warning.textContent = warning.hidden ? "" : `⚠ Not a whole save: ${result.integrity}`;
     $("saveExpanded").disabled = false;
-    showDetails(JSON.parse(result.reportKeys));
+    showDetails(JSON.parse(result.reportKeys), JSON.parse(result.notedKeys));
     judgeSave(null);
   }
 
   // The referee's keys of the loaded save, as `vexmoor report --json` has them, in the
-  // details list (one element "detail-KEY" each).
-  function showDetails(report) {
+  // details list (one element "detail-KEY" each); a value with a note as the engine words it.
+  function showDetails(report, noted) {
     for (const dd of $("details").querySelectorAll("dd")) {
-      dd.textContent = detailText(report[dd.id.slice("detail-".length)]);
+      const key = dd.id.slice("detail-".length);
+      dd.textContent = noted[key] ?? detailText(report[key]);
     }
   }
 

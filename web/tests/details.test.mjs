@@ -7,15 +7,21 @@ import { after, before, test } from "node:test";
 
 import {
   launchBrowser, loadSave, openPage, realSavesDir, reportJson, scratchDir, syntheticSave,
-  writeSave,
+  vexmoor, writeSave,
 } from "./support.mjs";
 
-const keys = ["integrity", "version", "product", "difficulty", "players", "humanPlayers",
-  "mapSize", "seed", "fingerprint", "victory", "winner", "rules", "footprint"];
+const keys = ["integrity", "version", "product", "difficulty", "difficultyLevel", "players",
+  "humanPlayers", "mapSize", "mapSizeLevel", "seed", "fingerprint", "victory", "winner",
+  "turnLimit", "year", "reloads", "rules", "footprint"];
 
 // How the list words a report value: "—" for null, the flags that are set and the marks of
-// outside tools as lists ("none" when empty).
-function expectedText(value) {
+// outside tools as lists ("none" when empty), the year of a turn past the calendar and the
+// reloads of a save without records with their notes.
+function expectedText(value, key, report) {
+  if (key === "year" && report.calendar === "beyond") {
+    return `${value} (beyond the standard calendar)`;
+  }
+  if (key === "reloads" && value === -1) return "-1 (no reload records)";
   if (value === null) return "—";
   if (Array.isArray(value)) return value.length ? value.join(", ") : "none";
   if (typeof value === "object") {
@@ -35,6 +41,36 @@ const otherSaves = [
     readFileSync(realSaves.find((f) => basename(f) === "cotm162.SAV")).subarray(0, 100_000)),
 ];
 
+// The real saves as other installs and games write them: cotm162 with its Deity named in
+// Windows-1251 (Russian), GBK (Chinese) and Windows-1252 (French), and unc-test extended past
+// the calendar (turn 553 of 1000) and without its reload records.
+function localizedSaves() {
+  const expanded = join(scratch, "cotm162-expanded.sav");
+  vexmoor(["expand", realSaves.find((f) => basename(f) === "cotm162.SAV"), expanded]);
+  const cotm = readFileSync(expanded);
+  const deity = cotm.indexOf(Buffer.from("DIFF\x08\0\0\0", "latin1")) + 8 + 6 * 124 + 4;
+  const named = (name, bytes) => {
+    const image = Buffer.from(cotm);
+    image.fill(0, deity, deity + 64);
+    Buffer.from(bytes).copy(image, deity);
+    return writeSave(scratch, name, image);
+  };
+  const unc = readFileSync(realSaves.find((f) => basename(f) === "unc-test.sav"));
+  const game = 8891;  // unc-test's GAME record
+  const extended = Buffer.from(unc);
+  extended.writeInt32LE(553, game + 64);
+  extended.writeInt32LE(1000, game + 600);
+  const unrecorded = Buffer.from(unc);
+  unrecorded.write("XPLS", unc.indexOf("RPLS"), "latin1");
+  return [
+    named("russian.SAV", [0xc1, 0xee, 0xe6, 0xe5, 0xf1, 0xf2, 0xe2, 0xee]),
+    named("chinese.SAV", [0xc9, 0xf1, 0xbc, 0xb6]),
+    named("french.SAV", [0x44, 0xe9, 0x69, 0x74, 0xe9]),
+    writeSave(scratch, "extended.sav", extended),
+    writeSave(scratch, "unrecorded.sav", unrecorded),
+  ];
+}
+
 let browser;
 before(async () => { browser = await launchBrowser(); });
 after(async () => { await browser.close(); });
@@ -43,12 +79,22 @@ test("the details list shows the report's keys of each save", async () => {
   const { page, problems } = await openPage(browser);
   assert.equal(await page.getAttribute("#details", "open"), null, "closed at first");
   await page.click("#details summary");
-  for (const file of [...realSaves, ...otherSaves]) {
+  for (const file of [...realSaves, ...otherSaves, ...localizedSaves()]) {
     await loadSave(page, file);
     const [report] = reportJson([basename(file)], dirname(file));
     const shown = await page.evaluate((ids) => Object.fromEntries(ids.map((key) =>
       [key, document.getElementById(`detail-${key}`).textContent])), keys);
-    const expected = Object.fromEntries(keys.map((key) => [key, expectedText(report[key])]));
+    const expected = Object.fromEntries(keys.map((key) =>
+      [key, expectedText(report[key], key, report)]));
+    if (/^(russian|chinese|french)/.test(basename(file))) {
+      assert.equal(shown.difficulty, "Deity", basename(file));
+      assert.equal(shown.difficultyLevel, "6", basename(file));
+    }
+    if (basename(file) === "extended.sav") {
+      assert.equal(shown.year, "-4000 (beyond the standard calendar)");
+      assert.equal(shown.turnLimit, "1000");
+    }
+    if (basename(file) === "unrecorded.sav") assert.equal(shown.reloads, "-1 (no reload records)");
     assert.deepEqual(shown, expected, basename(file));
     assert.ok(await page.isVisible("#detail-fingerprint"), basename(file));
   }
