@@ -457,36 +457,46 @@ bool present(const Field& field, const ReportRow& row) {
     return false;
 }
 
-std::string jsonValue(const Value& value) {
-    struct Writer {
-        std::string operator()(std::monostate) const { return "null"; }
-        std::string operator()(bool flag) const { return flag ? "true" : "false"; }
-        std::string operator()(std::int64_t number) const { return IntToStr(number); }
-        std::string operator()(double number) const { return realText(number); }
-        std::string operator()(const std::string& text) const { return jsonString(text); }
-        std::string operator()(const Composite& composite) const { return composite.json; }
-    };
-    return std::visit(Writer{}, value);
+// A CSV field: quoted, with its quotes doubled, when it holds a comma, a quote or a line
+// break.
+std::string csvField(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + '"';
 }
 
-std::string csvValue(const Value& value) {
+// The forms a value is written in: a JSON value, a CSV field, and the plain text of
+// valueText (the CSV's text unquoted; nothing for null).
+enum class Form { Json, Csv, Plain };
+
+std::optional<std::string> written(const Value& value, Form form) {
     struct Writer {
-        std::string operator()(std::monostate) const { return {}; }
-        std::string operator()(bool flag) const { return flag ? "true" : "false"; }
-        std::string operator()(std::int64_t number) const { return IntToStr(number); }
-        std::string operator()(double number) const { return realText(number); }
-        std::string operator()(const std::string& text) const {
-            if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-            std::string quoted = "\"";
-            for (const char c : text) {
-                if (c == '"') quoted += '"';
-                quoted += c;
-            }
-            return quoted + '"';
+        Form form;
+        std::optional<std::string> operator()(std::monostate) const {
+            if (form == Form::Json) return "null";
+            if (form == Form::Csv) return std::string();
+            return std::nullopt;
         }
-        std::string operator()(const Composite& composite) const { return (*this)(composite.csv); }
+        std::optional<std::string> operator()(bool flag) const { return flag ? "true" : "false"; }
+        std::optional<std::string> operator()(std::int64_t number) const {
+            return IntToStr(number);
+        }
+        std::optional<std::string> operator()(double number) const { return realText(number); }
+        std::optional<std::string> operator()(const std::string& text) const {
+            if (form == Form::Json) return jsonString(text);
+            if (form == Form::Csv) return csvField(text);
+            return text;
+        }
+        std::optional<std::string> operator()(const Composite& composite) const {
+            if (form == Form::Json) return composite.json;
+            return (*this)(composite.csv);
+        }
     };
-    return std::visit(Writer{}, value);
+    return std::visit(Writer{form}, value);
 }
 
 }  // namespace
@@ -527,26 +537,14 @@ std::string jsonLine(const ReportRow& row) {
         line += '"';
         line += field.key;
         line += "\":";
-        line += jsonValue(field.value(row));
+        line += *written(field.value(row), Form::Json);
     }
     return line + "}\n";
 }
 
 std::optional<std::string> valueText(const ReportRow& row, std::string_view key) {
-    struct Writer {
-        std::optional<std::string> operator()(std::monostate) const { return std::nullopt; }
-        std::optional<std::string> operator()(bool flag) const { return flag ? "true" : "false"; }
-        std::optional<std::string> operator()(std::int64_t number) const {
-            return IntToStr(number);
-        }
-        std::optional<std::string> operator()(double number) const { return realText(number); }
-        std::optional<std::string> operator()(const std::string& text) const { return text; }
-        std::optional<std::string> operator()(const Composite& composite) const {
-            return composite.csv;
-        }
-    };
     for (const Field& field : kFields)
-        if (field.key == key && present(field, row)) return std::visit(Writer{}, field.value(row));
+        if (field.key == key && present(field, row)) return written(field.value(row), Form::Plain);
     return std::nullopt;
 }
 
@@ -586,7 +584,7 @@ std::string csvLine(const ReportRow& row, ProfileColumn profile, SeriesColumns s
         if (!shown(field, profile, series)) continue;
         if (!first) line += ',';
         first = false;
-        if (present(field, row)) line += csvValue(field.value(row));
+        if (present(field, row)) line += *written(field.value(row), Form::Csv);
     }
     return line + '\n';
 }
