@@ -62,29 +62,21 @@ void readExactly(SystemCalls& calls, int fd, std::uint8_t* destination, std::int
     const QString changed = QStringLiteral("the file changed while it was read");
     std::int64_t done = 0;
     while (done < length) {
-        const ssize_t got = calls.read(fd, destination + done, std::size_t(length - done));
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            fail("read", name, reason(errno));
-        }
+        const ssize_t got = uninterrupted(
+            [&] { return calls.read(fd, destination + done, std::size_t(length - done)); });
+        if (got < 0) fail("read", name, reason(errno));
         if (got == 0) fail("read", name, changed);  // shorter than when it was opened
         done += got;
     }
     std::uint8_t beyond = 0;
-    ssize_t got = 0;
-    do
-        got = calls.read(fd, &beyond, 1);
-    while (got < 0 && errno == EINTR);
+    const ssize_t got = uninterrupted([&] { return calls.read(fd, &beyond, 1); });
     if (got < 0) fail("read", name, reason(errno));
     if (got > 0) fail("read", name, changed);  // it grew
 }
 
 bool hasCompressedHeader(SystemCalls& calls, int fd, const QString& name) {
     std::uint8_t header[2] = {};
-    ssize_t got = 0;
-    do
-        got = calls.pread(fd, header, sizeof header, 0);
-    while (got < 0 && errno == EINTR);
+    const ssize_t got = uninterrupted([&] { return calls.pread(fd, header, sizeof header, 0); });
     if (got < 0) fail("read", name, reason(errno));
     // A file that shrank below two bytes meanwhile is caught by the read that follows.
     return got == 2 && core::isCompressedHeader(header[0], header[1]);
@@ -227,9 +219,10 @@ class PendingFile {
 
     void write(const std::uint8_t* bytes, std::size_t count) {
         while (count > 0) {
-            stopWhenAsked();
-            const ssize_t done = calls_.write(fd_, bytes, count);
-            if (done < 0 && errno == EINTR) continue;
+            const ssize_t done = uninterrupted([&] {
+                stopWhenAsked();
+                return calls_.write(fd_, bytes, count);
+            });
             if (done == 0) errno = ENOSPC;  // no progress: the disk takes no more
             check(done > 0);
             bytes += done;
@@ -285,9 +278,10 @@ class PendingFile {
     std::size_t writeDirect(const std::uint8_t* bytes, std::size_t count) {
         std::size_t done = 0;
         while (done < count && done % kDirectBlock == 0) {
-            stopWhenAsked();
-            const ssize_t written = calls_.write(fd_, bytes + done, count - done);
-            if (written < 0 && errno == EINTR) continue;
+            const ssize_t written = uninterrupted([&] {
+                stopWhenAsked();
+                return calls_.write(fd_, bytes + done, count - done);
+            });
             if (written < 0 && errno == EINVAL) break;
             if (written == 0) errno = ENOSPC;
             check(written > 0);

@@ -10,6 +10,7 @@
 #include "app/common/AppError.h"
 #include "core/CoreError.h"
 #include "savefile/FilePath.h"
+#include "savefile/SystemCalls.h"
 
 namespace vexmoor {
 
@@ -29,8 +30,8 @@ void readSaveStream(core::SaveImage& image, int fd, const QByteArray& name) {
     QByteArray bytes(kLongest, Qt::Uninitialized);
     qsizetype length = 0;
     while (length < kLongest) {
-        const ssize_t got = ::read(fd, bytes.data() + length, std::size_t(kLongest - length));
-        if (got < 0 && errno == EINTR) continue;
+        const ssize_t got = uninterrupted(
+            [&] { return ::read(fd, bytes.data() + length, std::size_t(kLongest - length)); });
         if (got < 0) fail(QString::fromLocal8Bit(std::strerror(errno)));
         if (got == 0) break;
         length += got;

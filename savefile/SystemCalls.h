@@ -5,6 +5,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <ctime>
 
 namespace vexmoor {
@@ -39,5 +40,16 @@ class SystemCalls {
     virtual int rename(const char* from, const char* to) { return ::rename(from, to); }
     virtual int unlink(const char* path) { return ::unlink(path); }
 };
+
+// Calls call again as long as a signal interrupts it before it did anything (EINTR); gives
+// the result of the call that was not interrupted.
+template <typename Call>
+ssize_t uninterrupted(const Call& call) {
+    ssize_t result = 0;
+    do
+        result = call();
+    while (result < 0 && errno == EINTR);
+    return result;
+}
 
 }  // namespace vexmoor
