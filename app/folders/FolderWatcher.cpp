@@ -97,10 +97,7 @@ bool FolderWatcher::unchangedSinceSettled(const QByteArray& path) {
         forget(path);
         return false;
     }
-    const auto settled = settled_.constFind(path);
-    if (settled != settled_.cend() && *settled == *state) return true;
-    const Clock::time_point now = Clock::now();
-    pending_.insert(path, {*state, now, now + settleTime_});
+    if (settledOrWaiting(path, *state)) return true;
     scheduleSettle();
     return false;
 }
@@ -190,9 +187,15 @@ void FolderWatcher::noteState(const QByteArray& path) {
         if (!(pending->state == *state)) *pending = {*state, now, now + settleTime_};
         return;
     }
+    settledOrWaiting(path, *state);
+}
+
+bool FolderWatcher::settledOrWaiting(const QByteArray& path, const FileState& state) {
     const auto settled = settled_.constFind(path);
-    if (settled != settled_.cend() && *settled == *state) return;
-    pending_.insert(path, {*state, now, now + settleTime_});
+    if (settled != settled_.cend() && *settled == state) return true;
+    const Clock::time_point now = Clock::now();
+    pending_.insert(path, {state, now, now + settleTime_});
+    return false;
 }
 
 void FolderWatcher::forget(const QByteArray& path) {

@@ -99,6 +99,9 @@ class FolderWatcher : public QObject {
     void watchFile(const QByteArray& path);
     void pollInstead();
     void noteState(const QByteArray& path);
+    // Whether state is the one last reported for path; otherwise path waits to settle from
+    // now on (the caller schedules the settle).
+    bool settledOrWaiting(const QByteArray& path, const FileState& state);
     void forget(const QByteArray& path);
     void settle();
     void scheduleSettle();
