@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace vexmoor::core {
@@ -19,5 +20,13 @@ class CoreError : public std::exception {
   private:
     std::string message_;
 };
+
+// A message as the window's error box shows it: one that ends in a letter or a digit (any
+// character after '.' in code order; every byte of a UTF-8 sequence is) gets a closing ".".
+inline std::string errorBoxText(std::string_view message) {
+    std::string text(message);
+    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
+    return text;
+}
 
 }  // namespace vexmoor::core

@@ -1,5 +1,6 @@
 #include "core/ReloadControl.h"
 
+#include "core/FactTexts.h"
 #include "core/NumberText.h"
 
 namespace vexmoor::core {
@@ -61,17 +62,7 @@ std::string_view lightName(Light light) {
 }
 
 std::string_view lightMeaning(Light light, bool edited) {
-    switch (light) {
-        case Light::Green:
-            return "Reloads within the allowance";
-        case Light::Yellow:
-            return "Close to the allowance";
-        case Light::Red:
-            return edited ? "Edited with C3MT" : "Over the allowance";
-        case Light::None:
-            break;
-    }
-    return "";
+    return lightWording(light, edited).english;
 }
 
 ReloadParameters parseReportParameters(std::string_view days, std::string_view sessionsPerDay,

@@ -8,6 +8,7 @@
 
 #include "core/Calendar.h"
 #include "core/CoreError.h"
+#include "core/FactTexts.h"
 #include "core/NumberText.h"
 #include "core/SaveFingerprint.h"
 #include "core/SaveSeries.h"
@@ -170,6 +171,11 @@ Value continuityReasonsValue(const ReportRow& row) {
     return listValue({reasons.begin(), reasons.end()}, "; ");
 }
 
+// A column's heading: the English label of its key.
+constexpr std::string_view heading(std::string_view key) {
+    return factLabel(key)->english;
+}
+
 std::string lightCell(const ReportRow& row) {
     if (!row.verdict) return "error: " + row.controlError;
     std::string cell(lightName(row.verdict->light));
@@ -181,53 +187,53 @@ std::string lightCell(const ReportRow& row) {
 // Every key of a row, in the order of JSON and CSV; the table shows those with a header in
 // the same order. A row's new key is one more entry here.
 constexpr Field kFields[] = {
-    {"file", Presence::Always, [](const ReportRow& r) { return Value(r.file); }, "File",
+    {"file", Presence::Always, [](const ReportRow& r) { return Value(r.file); }, heading("file"),
      Align::Left, Sort::ByText, [](const ReportRow& r, std::string_view) { return r.file; }},
     {"fileTime", Presence::WhenLoaded, [](const ReportRow& r) { return Value(r.fileTime); }},
     {"gameRecord", Presence::WhenLoaded,
      [](const ReportRow& r) { return Value(r.facts.gameRecord); }},
     {"turn", Presence::WhenLoaded, [](const ReportRow& r) { return ifGame(r, r.facts.turnAsRead); },
-     "Turn", Align::Right, Sort::ByValue,
+     heading("turn"), Align::Right, Sort::ByValue,
      [](const ReportRow& r, std::string_view) { return gameText(r, r.facts.turnAsRead); },
      [](const ReportRow& r) { return gameOrder(r, r.facts.turnAsRead); }},
     {"year", Presence::WhenLoaded, [](const ReportRow& r) { return ifGame(r, r.facts.year); },
-     "Year", Align::Right, Sort::ByValue,
+     heading("year"), Align::Right, Sort::ByValue,
      [](const ReportRow& r, std::string_view) { return notedText(r, "year").value_or(""); },
      [](const ReportRow& r) { return gameOrder(r, r.facts.year); }},
     {"calendar", Presence::WhenLoaded, calendarValue},
     {"playSeconds", Presence::WhenLoaded,
-     [](const ReportRow& r) { return Value(std::int64_t(r.facts.playSeconds)); }, "Play time",
-     Align::Right, Sort::ByValue,
+     [](const ReportRow& r) { return Value(std::int64_t(r.facts.playSeconds)); },
+     heading("playSeconds"), Align::Right, Sort::ByValue,
      [](const ReportRow& r, std::string_view) {
          return r.facts.gameRecord ? trimmedTimeText(r.facts.playSeconds) : std::string();
      },
      [](const ReportRow& r) { return gameOrder(r, r.facts.playSeconds); }},
     {"reloads", Presence::WhenLoaded,
-     [](const ReportRow& r) { return Value(std::int64_t(r.facts.reloads)); }, "Reloads",
+     [](const ReportRow& r) { return Value(std::int64_t(r.facts.reloads)); }, heading("reloads"),
      Align::Right, Sort::ByValue,
      [](const ReportRow& r, std::string_view) { return IntToStr(r.facts.reloads); },
      [](const ReportRow& r) { return std::optional<double>(r.facts.reloads); }},
     {"sessionSeconds", Presence::WhenLoaded,
-     [](const ReportRow& r) { return Value(std::int64_t(r.facts.sessionSeconds)); }, "Per session",
-     Align::Right, Sort::ByValue,
+     [](const ReportRow& r) { return Value(std::int64_t(r.facts.sessionSeconds)); },
+     heading("sessionSeconds"), Align::Right, Sort::ByValue,
      [](const ReportRow& r, std::string_view) { return trimmedTimeText(r.facts.sessionSeconds); },
      [](const ReportRow& r) { return std::optional<double>(r.facts.sessionSeconds); }},
     {"reloadPercent", Presence::WhenLoaded,
-     [](const ReportRow& r) { return Value(double(r.facts.reloadPercent)); }, "Reload %",
-     Align::Right, Sort::ByValue,
+     [](const ReportRow& r) { return Value(double(r.facts.reloadPercent)); },
+     heading("reloadPercent"), Align::Right, Sort::ByValue,
      [](const ReportRow& r, std::string_view separator) {
          return FloatToStr(r.facts.reloadPercent, separator);
      },
      [](const ReportRow& r) { return std::optional<double>(double(r.facts.reloadPercent)); }},
     {"edited", Presence::WhenLoaded, [](const ReportRow& r) { return Value(r.facts.edited); },
-     "Edited", Align::Right, Sort::ByValue,
+     heading("edited"), Align::Right, Sort::ByValue,
      [](const ReportRow& r, std::string_view) {
-         return std::string(r.facts.edited ? "yes" : "no");
+         return std::string(flagWording(r.facts.edited).english);
      },
      [](const ReportRow& r) { return std::optional<double>(r.facts.edited ? 1 : 0); }},
     {"maxReloads", Presence::WhenLoaded,
      [](const ReportRow& r) { return r.verdict ? Value(r.verdict->allowance) : Value(); },
-     "Max reloads", Align::Right, Sort::ByValue,
+     heading("maxReloads"), Align::Right, Sort::ByValue,
      [](const ReportRow& r, std::string_view) {
          return r.verdict ? IntToStr(r.verdict->allowance) : std::string();
      },
@@ -238,15 +244,15 @@ constexpr Field kFields[] = {
      [](const ReportRow& r) {
          return r.verdict ? Value(std::string(lightName(r.verdict->light))) : Value();
      },
-     "Light", Align::Left, Sort::ByValue,
+     heading("light"), Align::Left, Sort::ByValue,
      [](const ReportRow& r, std::string_view) { return lightCell(r); },
      [](const ReportRow& r) {
          // Green, yellow, red: by how far the reloads go.
          return r.verdict ? std::optional<double>(int(r.verdict->light)) : std::nullopt;
      }},
     {"integrity", Presence::WhenLoaded,
-     [](const ReportRow& r) { return Value(std::string(integrityText(r.integrity))); }, "Integrity",
-     Align::Left, Sort::ByText,
+     [](const ReportRow& r) { return Value(std::string(integrityText(r.integrity))); },
+     heading("integrity"), Align::Left, Sort::ByText,
      [](const ReportRow& r, std::string_view) { return std::string(integrityText(r.integrity)); }},
     {"version", Presence::WhenLoaded,
      [](const ReportRow& r) {
@@ -300,8 +306,8 @@ constexpr Field kFields[] = {
      nullptr,
      Group::Series},
     {"turnsPlayed", Presence::InSeries,
-     [](const ReportRow& r) { return ifInterval(r, &SeriesInterval::turnsPlayed); }, "Turns played",
-     Align::Right, Sort::ByValue,
+     [](const ReportRow& r) { return ifInterval(r, &SeriesInterval::turnsPlayed); },
+     heading("turnsPlayed"), Align::Right, Sort::ByValue,
      [](const ReportRow& r, std::string_view) {
          const SeriesInterval* interval = intervalOf(r);
          return interval ? IntToStr(interval->turnsPlayed) : std::string();
@@ -310,7 +316,7 @@ constexpr Field kFields[] = {
      Group::Series},
     {"playSecondsAdded", Presence::InSeries,
      [](const ReportRow& r) { return ifInterval(r, &SeriesInterval::playSecondsAdded); },
-     "Time added", Align::Right, Sort::ByValue,
+     heading("playSecondsAdded"), Align::Right, Sort::ByValue,
      [](const ReportRow& r, std::string_view) {
          const SeriesInterval* interval = intervalOf(r);
          return interval ? trimmedTimeText(interval->playSecondsAdded) : std::string();
@@ -319,7 +325,7 @@ constexpr Field kFields[] = {
      Group::Series},
     {"reloadsAdded", Presence::InSeries,
      [](const ReportRow& r) { return ifInterval(r, &SeriesInterval::reloadsAdded); },
-     "Reloads added", Align::Right, Sort::ByValue,
+     heading("reloadsAdded"), Align::Right, Sort::ByValue,
      [](const ReportRow& r, std::string_view) {
          const SeriesInterval* interval = intervalOf(r);
          return interval ? IntToStr(interval->reloadsAdded) : std::string();
@@ -331,7 +337,7 @@ constexpr Field kFields[] = {
          const SeriesInterval* interval = intervalOf(r);
          return interval && interval->verdict ? Value(interval->verdict->allowance) : Value();
      },
-     "Interval max", Align::Right, Sort::ByValue,
+     heading("intervalMaxReloads"), Align::Right, Sort::ByValue,
      [](const ReportRow& r, std::string_view) {
          const SeriesInterval* interval = intervalOf(r);
          return interval && interval->verdict ? IntToStr(interval->verdict->allowance)
@@ -351,7 +357,7 @@ constexpr Field kFields[] = {
                     ? Value(std::string(lightName(interval->verdict->light)))
                     : Value();
      },
-     "Interval light", Align::Left, Sort::ByValue,
+     heading("intervalLight"), Align::Left, Sort::ByValue,
      [](const ReportRow& r, std::string_view) {
          const SeriesInterval* interval = intervalOf(r);
          if (!interval) return std::string();
@@ -364,8 +370,8 @@ constexpr Field kFields[] = {
                                               : std::nullopt;
      },
      Group::Series},
-    {"continuity", Presence::InSeries, continuityValue, "Continuity", Align::Left, Sort::ByText,
-     [](const ReportRow& r, std::string_view) { return continuityText(r); }, nullptr,
+    {"continuity", Presence::InSeries, continuityValue, heading("continuity"), Align::Left,
+     Sort::ByText, [](const ReportRow& r, std::string_view) { return continuityText(r); }, nullptr,
      Group::Series},
     {"continuityReasons",
      Presence::InSeries,
@@ -376,7 +382,7 @@ constexpr Field kFields[] = {
      nullptr,
      nullptr,
      Group::Series},
-    {"profile", Presence::WhenLoaded, profileValue, "Profile", Align::Left, Sort::ByText,
+    {"profile", Presence::WhenLoaded, profileValue, heading("profile"), Align::Left, Sort::ByText,
      [](const ReportRow& r, std::string_view) {
          // The profile's own texts: a line break in one must not break the table's row.
          return r.profile ? escapedControls(std::get<Composite>(profileValue(r)).csv)

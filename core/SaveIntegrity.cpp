@@ -1,5 +1,7 @@
 #include "core/SaveIntegrity.h"
 
+#include "core/FactTexts.h"
+
 namespace vexmoor::core {
 
 Integrity judgeIntegrity(const std::optional<DecodeOutcome>& decode, bool startsWithCiv3,
@@ -29,25 +31,7 @@ bool imageLosesInput(const std::optional<DecodeOutcome>& decode) {
 }
 
 std::string_view integrityText(Integrity integrity) {
-    switch (integrity) {
-        case Integrity::Ok:
-            return "ok";
-        case Integrity::Truncated:
-            return "truncated";
-        case Integrity::Damaged:
-            return "damaged";
-        case Integrity::TooLarge:
-            return "too large";
-        case Integrity::NotCiv3:
-            return "not a Civ3 save";
-        case Integrity::NoGameRecord:
-            return "no GAME record";
-        case Integrity::NoReloadRecords:
-            return "no reload records";
-        case Integrity::ExtraBytes:
-            return "extra bytes";
-    }
-    return "unknown";
+    return integrityWording(integrity).english;
 }
 
 SaveReading readSave(const std::uint8_t* data, std::int32_t size,

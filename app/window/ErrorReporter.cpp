@@ -3,6 +3,7 @@
 #include <QMessageBox>
 
 #include "app/common/AppTitle.h"
+#include "core/CoreError.h"
 
 namespace vexmoor {
 
@@ -13,8 +14,7 @@ void MessageBoxErrorReporter::showError(QWidget* parent, const QString& text) {
 }
 
 QString errorBoxText(const QString& message) {
-    if (!message.isEmpty() && message.back() > u'.') return message + u'.';
-    return message;
+    return QString::fromStdString(core::errorBoxText(message.toStdString()));
 }
 
 }  // namespace vexmoor
