@@ -56,6 +56,13 @@ class JsonText {
         });
     }
 
+    // A value that is JSON already (an object or a list the engine built).
+    JsonText& addJson(std::string_view key, std::string_view json) {
+        name(key);
+        out_ += json;
+        return *this;
+    }
+
     std::string finish() { return out_ + '}'; }
 
   private:

@@ -4,8 +4,11 @@
 // {"error": message}.
 #include <emscripten/emscripten.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <new>
 #include <string>
@@ -14,6 +17,7 @@
 
 #include "core/CoreError.h"
 #include "core/Explode.h"
+#include "core/FactTexts.h"
 #include "core/NumberText.h"
 #include "core/ReloadControl.h"
 #include "core/ReportRow.h"
@@ -95,27 +99,41 @@ core::SaveReading readingOf(const char* token) {
     return reading;
 }
 
-// The save's keys as `vexmoor report --json` writes them, for the page's details: one JSON
-// object in a string, of a row without a file or a verdict.
-std::string reportKeys(const core::SaveReading& reading) {
+core::ReportRow rowOf(const core::SaveReading& reading) {
     core::ReportRow row;
     row.facts = reading.facts;
     row.identity = reading.identity;
     row.integrity = reading.integrity;
-    return core::jsonLine(row);
+    return row;
 }
 
-// The texts of the keys whose value carries a note in this save, as the window's details
-// show them: one JSON object in a string ({"year": "-4000 (beyond the standard calendar)"}).
-std::string notedKeys(const core::SaveReading& reading) {
-    core::ReportRow row;
-    row.facts = reading.facts;
-    row.identity = reading.identity;
-    row.integrity = reading.integrity;
-    JsonText notes;
-    for (const std::string_view key : core::kNotedKeys)
-        if (core::valueNote(row, key)) notes.add(key, *core::notedText(row, key));
-    return notes.finish();
+// A text in both languages as a list of two: [English, Russian] (Russian empty when the
+// text is the same in both).
+std::string wordsJson(std::string_view english, std::string_view russian) {
+    return "[" + core::jsonString(english) + "," + core::jsonString(russian) + "]";
+}
+
+// The details of a loaded save, in the core's words: [[key, label, value]...], label and
+// value each [English, Russian].
+std::string detailsJson(const core::SaveReading& reading) {
+    const core::ReportRow row = rowOf(reading);
+    std::string json = "[";
+    for (const std::string_view key : core::detailKeys()) {
+        const core::Wording label = *core::factLabel(key);
+        const core::FactText value = core::detailText(row, key);
+        if (json.size() > 1) json += ',';
+        json += "[" + core::jsonString(key) + "," + wordsJson(label.english, label.russian) + "," +
+                wordsJson(value.english, value.russian) + "]";
+    }
+    return json + "]";
+}
+
+// What the lamp says of a file that is not a whole save, instead of its colour: null for a
+// whole save.
+std::string notWholeJson(core::Integrity integrity) {
+    if (integrity == core::Integrity::Ok) return "null";
+    const core::FactText text = core::notWholeText(integrity);
+    return wordsJson(text.english, text.russian);
 }
 
 // The facts of the image and the texts the window shows for them. The turn, its year
@@ -125,8 +143,8 @@ std::string describe(const core::SaveReading& reading, const char* decimalSepara
     const bool game = facts.gameRecord;
     return JsonText()
         .add("integrity", core::integrityText(reading.integrity))
-        .add("reportKeys", reportKeys(reading))
-        .add("notedKeys", notedKeys(reading))
+        .addJson("details", detailsJson(reading))
+        .addJson("notWhole", notWholeJson(reading.integrity))
         .add("reading", readingToken(reading))
         .add("gameRecord", game)
         .add("turnAsRead", facts.turnAsRead)
@@ -154,8 +172,16 @@ std::string describe(const core::ReportRow& row, const char* decimalSeparator) {
         .add("sort", core::sortValues(row))
         .add("judged", row.judged());
     if (row.verdict) {
+        const core::Wording meaning = core::lightWording(row.verdict->light, row.facts.edited);
         json.add("light", core::lightName(row.verdict->light))
-            .add("meaning", core::lightMeaning(row.verdict->light, row.facts.edited));
+            .addJson("meaning", wordsJson(meaning.english, meaning.russian));
+    }
+    if (row.loadError.empty()) {
+        const core::Wording integrity = core::integrityWording(row.integrity);
+        const core::Wording edited = core::flagWording(row.facts.edited);
+        json.addJson("notWhole", notWholeJson(row.integrity))
+            .addJson("integrity", wordsJson(integrity.english, integrity.russian))
+            .addJson("edited", wordsJson(edited.english, edited.russian));
     }
     return json.finish();
 }
@@ -225,11 +251,14 @@ EMSCRIPTEN_KEEPALIVE const char* vx_judge(Engine* engine, const char* days, cons
             core::parseReloadParameters(days, sessions, minMinutes, decimalSeparator);
         const core::ReloadVerdict verdict =
             core::judgeReloads(parameters, playSeconds, reloads, edited != 0);
+        const core::Wording meaning = core::lightWording(verdict.light, edited != 0);
         return JsonText()
             .add("maxReloads", verdict.allowance)
             .add("maxReloadsText", core::IntToStr(verdict.allowance))
             .add("light", core::lightName(verdict.light))
-            .add("meaning", core::lightMeaning(verdict.light, edited != 0))
+            .addJson("meaning", wordsJson(meaning.english, meaning.russian))
+            .addJson("colour", wordsJson(core::lightColourWording(verdict.light).english,
+                                         core::lightColourWording(verdict.light).russian))
             .finish();
     });
 }
@@ -247,16 +276,18 @@ EMSCRIPTEN_KEEPALIVE const char* vx_check_parameters(Engine* engine, const char*
 // The columns of the table of saves (keys, headers, alignment, how each sorts) and the
 // CSV's header line.
 EMSCRIPTEN_KEEPALIVE const char* vx_report_columns(Engine* engine) {
-    std::vector<std::string> keys, headers, align, sort;
+    std::vector<std::string> keys, headers, russianHeaders, align, sort;
     for (const core::ReportColumn& column : core::reportColumns()) {
         keys.emplace_back(column.key);
         headers.emplace_back(column.header);
+        russianHeaders.emplace_back(core::factLabel(column.key)->russian);
         align.emplace_back(column.align == core::ReportColumn::Align::Left ? "left" : "right");
         sort.emplace_back(column.sort == core::ReportColumn::Sort::ByText ? "text" : "value");
     }
     return answer(engine, JsonText()
                               .add("keys", keys)
                               .add("headers", headers)
+                              .add("russianHeaders", russianHeaders)
                               .add("align", align)
                               .add("sort", sort)
                               .add("csvHeader", core::csvHeader())
@@ -265,30 +296,17 @@ EMSCRIPTEN_KEEPALIVE const char* vx_report_columns(Engine* engine) {
 
 // The row of a loaded save, judged with the parameter texts (which vx_check_parameters
 // took): its CSV line, table cells and sort values, and the light with its meaning. The
-// facts are those vx_load gave.
-EMSCRIPTEN_KEEPALIVE const char* vx_report_row(
-    Engine* engine, const char* file, const char* fileTime, int gameRecord, std::int32_t turnAsRead,
-    std::int32_t turn, std::int32_t year, std::int32_t playSeconds, std::int32_t reloads,
-    std::int32_t sessionSeconds, double reloadPercent, int edited, const char* days,
-    const char* sessions, const char* minMinutes, const char* decimalSeparator,
-    const char* readingText) {
+// reading is the token vx_load gave.
+EMSCRIPTEN_KEEPALIVE const char* vx_report_row(Engine* engine, const char* file,
+                                               const char* fileTime, const char* readingText,
+                                               const char* days, const char* sessions,
+                                               const char* minMinutes,
+                                               const char* decimalSeparator) {
     return answerOrError(engine, [&] {
-        core::SaveReading reading = readingOf(readingText);
-        core::SaveFacts& facts = reading.facts;
-        facts.gameRecord = gameRecord != 0;
-        facts.turnAsRead = turnAsRead;
-        facts.turn = turn;
-        facts.year = year;
-        facts.playSeconds = playSeconds;
-        facts.reloads = reloads;
-        facts.sessionSeconds = sessionSeconds;
-        // Back from the double the page holds: the percentage has one decimal, which both
-        // forms keep (CSV writes the double; the table 15 significant digits).
-        facts.reloadPercent = reloadPercent;
-        facts.edited = edited != 0;
         const core::ReloadParameters parameters =
             core::parseReloadParameters(days, sessions, minMinutes, decimalSeparator);
-        return describe(core::judgedRow(file, fileTime, reading, parameters), decimalSeparator);
+        return describe(core::judgedRow(file, fileTime, readingOf(readingText), parameters),
+                        decimalSeparator);
     });
 }
 
@@ -296,6 +314,26 @@ EMSCRIPTEN_KEEPALIVE const char* vx_report_row(
 EMSCRIPTEN_KEEPALIVE const char* vx_report_unloaded(Engine* engine, const char* file,
                                                     const char* error) {
     return answer(engine, describe(core::unloadedRow(file, error), "."));
+}
+
+// A message as the window's error box shows it (core::errorBoxText).
+EMSCRIPTEN_KEEPALIVE const char* vx_error_text(Engine* engine, const char* message) {
+    return answer(engine, JsonText().add("text", core::errorBoxText(message)).finish());
+}
+
+// A file's modification time (milliseconds since 1970, as the browser gives it) as the
+// report writes it: cut to an even second toward the past, local "yyyy-MM-ddTHH:mm:ss".
+EMSCRIPTEN_KEEPALIVE const char* vx_file_time(Engine* engine, double milliseconds) {
+    const std::int64_t seconds = core::evenSecond(std::int64_t(std::floor(milliseconds / 1000)));
+    const std::time_t time = std::time_t(seconds);
+    std::tm local{};
+    localtime_r(&time, &local);
+    const int year = local.tm_year + 1900;
+    char text[48];
+    std::snprintf(text, sizeof text, "%s%04d-%02d-%02dT%02d:%02d:%02d", year < 0 ? "-" : "",
+                  year < 0 ? -year : year, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                  local.tm_min, local.tm_sec);
+    return answer(engine, JsonText().add("text", std::string_view(text)).finish());
 }
 
 // The decoder alone, for the benchmark.

@@ -1,473 +1,660 @@
 "use strict";
 // The page: one save in the upper card, as the desktop window shows it; many saves in the
-// table below, as `vexmoor report` lists them. Files are read by the worker; the reload
-// control runs here, at every keystroke, on the page's own copy of the engine.
+// table below, as `vexmoor report` lists them. Files are read by workers (one for single
+// saves, a pool for batches); the reload control runs here, at every keystroke, on the
+// page's own copy of the engine. Every text is in English and Russian, the Russian marked
+// lang="ru"; the words of the save's facts come from the engine.
 
 /* global openVexmoorEngine */
 
-(async function main() {
+(function start() {
   const $ = (id) => document.getElementById(id);
-  const parameterFields = [$("days"), $("sessions"), $("minMinutes")];
-  const resultFields = ["turn", "year", "playTime", "reloads", "sessionTime", "reloadPercent"];
 
-  // The decimal separator of the browser's language, as the window takes the system's.
-  const separator = new Intl.NumberFormat(navigator.language).formatToParts(1.5)
-    .find((part) => part.type === "decimal")?.value || ".";
-  $("sessions").value = `1${separator}5`;
+  // A browser that cannot run the engine (no WebAssembly, or none with exceptions) gets one
+  // sentence; every control stays disabled.
+  function cannotStart() {
+    const startup = $("startup");
+    startup.className = "startup failed";
+    startup.setAttribute("role", "alert");
+    startup.replaceChildren(words(
+      "This page needs a browser from 2022 or later: Chrome or Edge 95, Firefox 100, Safari 15.2 or newer.",
+      "Этой странице нужен браузер 2022 года или новее: Chrome или Edge 95, Firefox 100, Safari 15.2 или новее."));
+    document.body.dataset.ready = "failed";
+  }
 
-  const state = {
-    save: null,        // {name, facts, image, lastModified}
-    rows: [],          // the batch in the order given: {file, fileTime, facts | loadError, report}
-    judgedWith: null,  // the last parameters the report took
-    batchDone: false,
-    sort: { column: null, ascending: true },
-  };
+  if (typeof WebAssembly !== "object" || typeof Worker !== "function") {
+    cannotStart();
+    return;
+  }
+  main().catch(cannotStart);
 
-  const engine = await openVexmoorEngine();
-  const worker = startWorker();
-  const columns = engine.reportColumns();
+  // "English (Russian)" with the Russian marked as such; the English alone when the Russian
+  // is empty or the same.
+  function words(english, russian) {
+    const fragment = document.createDocumentFragment();
+    fragment.append(english);
+    if (russian && russian !== english) {
+      const ru = document.createElement("span");
+      ru.lang = "ru";
+      ru.textContent = russian;
+      fragment.append(" (", ru, ")");
+    }
+    return fragment;
+  }
+  const both = (pair) => words(pair[0], pair[1]);
+  const plain = (english, russian) => (russian && russian !== english ? `${english} (${russian})` : english);
 
-  // --- the worker --------------------------------------------------------------------
+  async function main() {
+    const parameterFields = [$("days"), $("sessions"), $("minMinutes")];
+    const resultFields = ["turn", "year", "playTime", "reloads", "sessionTime", "reloadPercent"];
 
-  function startWorker() {
-    const source = ["engine-source", "engine-api", "worker-source"]
-      .map((id) => $(id).textContent).join("\n;\n");
-    const url = URL.createObjectURL(new Blob([source], { type: "text/javascript" }));
-    const w = new Worker(url);
-    w.onmessage = (event) => {
-      const message = event.data;
-      const handlers = pending.get(message.id);
-      if (!handlers) return;
-      if (message.kind === "row") handlers.row(message);
-      else if (message.kind === "progress") handlers.progress(message);
-      else {
+    // The decimal separator of the browser's language, as the window takes the system's.
+    const separator = new Intl.NumberFormat(navigator.language).formatToParts(1.5)
+      .find((part) => part.type === "decimal")?.value || ".";
+    $("sessions").value = `1${separator}5`;
+
+    const engine = await openVexmoorEngine();
+    const columns = engine.reportColumns();
+    const workerUrl = URL.createObjectURL(new Blob([["engine-source", "engine-api", "worker-source"]
+      .map((id) => $(id).textContent).join("\n;\n")], { type: "text/javascript" }));
+
+    // --- workers ------------------------------------------------------------------------
+
+    const pending = new Map();
+    let nextId = 1;
+    const showPending = () => { document.body.dataset.pending = String(pending.size); };
+
+    function startWorker() {
+      const worker = new Worker(workerUrl);
+      const entry = { worker, busy: 0 };
+      worker.onmessage = (event) => {
+        const message = event.data;
+        const handlers = pending.get(message.id);
+        if (!handlers) return;
         pending.delete(message.id);
-        document.body.dataset.pending = String(pending.size);
+        entry.busy -= 1;
+        showPending();
         if (message.kind === "failed") handlers.reject(new Error(message.message));
         else handlers.resolve(message);
+        pump();
+      };
+      return entry;
+    }
+
+    function ask(entry, request) {
+      const id = nextId++;
+      entry.busy += 1;
+      return new Promise((resolve, reject) => {
+        pending.set(id, { resolve, reject });
+        showPending();
+        entry.worker.postMessage({ ...request, id, separator });
+      });
+    }
+
+    // Single saves have a worker of their own, so one picked during a batch is shown at once.
+    const single = startWorker();
+    const pool = Array.from({ length: Math.max(1, Math.min(navigator.hardwareConcurrency || 2, 8)) },
+      startWorker);
+
+    // --- errors and the reload control -------------------------------------------------
+
+    function showError(message, field) {
+      $("error").textContent = engine.errorText(message);
+      for (const f of parameterFields) f.removeAttribute("aria-invalid");
+      if (field) field.setAttribute("aria-invalid", "true");
+      $("light").classList.add("stale");
+    }
+
+    function clearError() {
+      $("error").textContent = "";
+      for (const f of parameterFields) f.removeAttribute("aria-invalid");
+      $("light").classList.remove("stale");
+    }
+
+    function parameters() {
+      return { days: $("days").value, sessions: $("sessions").value,
+        minMinutes: $("minMinutes").value, separator };
+    }
+
+    let announced = "";
+    function announce(text) {
+      if (text === announced) return;
+      announced = text;
+      $("announce").textContent = text;
+    }
+
+    // Runs the reload control for the save on show (none yet: no playing time, no reloads).
+    // A rejected parameter leaves the allowance and the light as they were. A file that is
+    // not a whole save never shows a colour: the lamp stays neutral with the reason.
+    function judgeSave(field) {
+      const save = state.save;
+      const facts = save ? save.facts : { playSeconds: 0, reloads: 0 };
+      const verdict = engine.judge(parameters(), facts.playSeconds, facts.reloads, $("edited").checked);
+      if (verdict.error) {
+        showError(verdict.error, field);
+        return;
       }
+      clearError();
+      $("maxReloads").textContent = verdict.maxReloadsText;
+      const notWhole = save && save.facts.notWhole;
+      const light = notWhole ? "none" : verdict.light;
+      const meaning = notWhole || verdict.meaning;
+      $("light").classList.toggle("notwhole", Boolean(notWhole));
+      if ($("light").dataset.light !== light || $("lightMeaning").textContent !== plain(...meaning)) {
+        $("light").dataset.light = light;
+        $("lightMeaning").replaceChildren(both(meaning));
+      }
+      announce(notWhole ? plain(...notWhole)
+        : meaning[0] ? `${plain(...verdict.colour)}: ${plain(...meaning)}` : "");
+    }
+
+    function onParameterChange(event) {
+      judgeSave(event.target);
+      scheduleRejudge();
+    }
+    for (const field of parameterFields) {
+      field.addEventListener("input", onParameterChange);
+      field.addEventListener("blur", onParameterChange);
+    }
+    $("edited").addEventListener("change", () => judgeSave(null));
+
+    // --- one save -----------------------------------------------------------------------
+
+    const state = {
+      save: null,        // {name, facts, image}
+      rows: [],          // the table in the order given: {index, file, fileTime, reading | loadError, report, tr}
+      order: [],         // the rows on show, in the table's order
+      fresh: [],         // rows read but not yet drawn
+      queue: [],         // saves of the batch not yet asked for: {index, file, name}
+      reading: 0,        // saves of the batch asked for and not yet answered
+      serial: 0,         // answers of an earlier (cleared or cancelled) batch are dropped
+      judgedWith: parameters(),
+      sort: { column: null, ascending: true },
     };
-    return w;
-  }
 
-  const pending = new Map();
-  let nextId = 1;
-  function ask(request, handlers = {}) {
-    const id = nextId++;
-    return new Promise((resolve, reject) => {
-      pending.set(id, { row() {}, progress() {}, ...handlers, resolve, reject });
-      document.body.dataset.pending = String(pending.size);
-      worker.postMessage({ ...request, id, separator });
-    });
-  }
-
-  // --- errors and the reload control ---------------------------------------------------
-
-  // As the window's error box words it: a message that ends in a letter or digit (any
-  // character after "." in code order) gets a closing ".".
-  function shown(message) {
-    return message.length && message.charCodeAt(message.length - 1) > 0x2e ? message + "." : message;
-  }
-
-  // A rejected parameter marks its field and dims the verdict it could not renew; a
-  // file that could not be loaded leaves the save on show as it was.
-  function showError(message, { field = null, parameter = true } = {}) {
-    $("error").textContent = shown(message);
-    for (const f of parameterFields) f.removeAttribute("aria-invalid");
-    if (field) field.setAttribute("aria-invalid", "true");
-    $("light").classList.toggle("stale", parameter);
-  }
-
-  function clearError() {
-    $("error").textContent = "";
-    for (const f of parameterFields) f.removeAttribute("aria-invalid");
-    $("light").classList.remove("stale");
-  }
-
-  function parameters() {
-    return { days: $("days").value, sessions: $("sessions").value,
-      minMinutes: $("minMinutes").value, separator };
-  }
-
-  // Runs the reload control for the save on show (none yet: no playing time, no reloads).
-  // A rejected parameter leaves the allowance and the light as they were.
-  function judgeSave(field) {
-    const facts = state.save ? state.save.facts : { playSeconds: 0, reloads: 0 };
-    const verdict = engine.judge(parameters(), facts.playSeconds, facts.reloads, $("edited").checked);
-    if (verdict.error) {
-      showError(verdict.error, { field });
-      return;
+    async function loadSave(file) {
+      const placeholder = $("fileName").dataset.placeholder === "true";
+      $("fileName").textContent = `${file.name} …`;
+      const answer = await ask(single, { kind: "load", file, name: file.name });
+      const result = answer.result;
+      if (result.error) {
+        if (state.save) $("fileName").textContent = state.save.name;
+        else $("fileName").replaceChildren(...placeholderText.map((n) => n.cloneNode(true)));
+        $("fileName").dataset.placeholder = String(placeholder && !state.save);
+        $("loadError").textContent = engine.errorText(result.error);
+        return;
+      }
+      $("loadError").textContent = "";
+      state.save = { name: file.name, facts: result, image: new Uint8Array(answer.image) };
+      $("fileName").textContent = file.name;
+      $("fileName").dataset.placeholder = "false";
+      $("fileName").classList.remove("placeholder");
+      $("fileDate").textContent = dateText(file.lastModified);
+      const texts = [result.turnText, result.yearText, result.playText, result.reloadsText,
+        result.sessionText, result.percentText];
+      resultFields.forEach((id, i) => { $(id).textContent = texts[i]; });
+      $("edited").checked = result.edited;
+      $("saveExpanded").disabled = false;
+      showDetails(result.details);
+      judgeSave(null);
+      document.body.dataset.shown = String(Number(document.body.dataset.shown || 0) + 1);
     }
-    clearError();
-    $("maxReloads").textContent = verdict.maxReloadsText;
-    $("light").dataset.light = verdict.light;
-    $("lightMeaning").textContent = verdict.meaning;
-  }
+    const placeholderText = Array.from($("fileName").childNodes, (n) => n.cloneNode(true));
 
-  function onParameterChange(event) {
-    judgeSave(event.target);
-    judgeRows();
-    renderTable();
-  }
-  for (const field of parameterFields) {
-    field.addEventListener("input", onParameterChange);
-    field.addEventListener("blur", onParameterChange);
-  }
-  $("edited").addEventListener("change", () => judgeSave(null));
-  state.judgedWith = parameters();
-  const placeholder = $("fileName").textContent;
-
-  // --- one save ---------------------------------------------------------------------------
-
-  async function loadSave(file) {
-    $("fileName").textContent = `${file.name} …`;
-    const answer = await ask({ kind: "load", file, name: file.name });
-    const result = answer.result;
-    if (result.error) {
-      $("fileName").textContent = state.save ? state.save.name : placeholder;
-      showError(result.error, { parameter: false });
-      return;
+    // The referee's facts of the loaded save, in the engine's words (one element
+    // "detail-KEY" each).
+    function showDetails(details) {
+      $("facts").replaceChildren(...details.flatMap(([key, label, value]) => {
+        const dt = document.createElement("dt");
+        dt.append(both(label));
+        const dd = document.createElement("dd");
+        dd.id = `detail-${key}`;
+        dd.append(both(value));
+        return [dt, dd];
+      }));
     }
-    state.save = { name: file.name, facts: result, image: new Uint8Array(answer.image),
-      lastModified: file.lastModified };
-    $("fileName").textContent = file.name;
-    $("fileName").classList.remove("placeholder");
-    $("fileDate").textContent = dateText(file.lastModified);
-    const texts = [result.turnText, result.yearText, result.playText, result.reloadsText,
-      result.sessionText, result.percentText];
-    resultFields.forEach((id, i) => { $(id).textContent = texts[i]; });
-    $("edited").checked = result.edited;
-    // A file that is not a whole save never shows its light without the reason.
-    const warning = $("integrityWarning");
-    warning.hidden = result.integrity === "ok";
-    warning.textContent = warning.hidden ? "" : `⚠ Not a whole save: ${result.integrity}`;
-    $("saveExpanded").disabled = false;
-    showDetails(JSON.parse(result.reportKeys), JSON.parse(result.notedKeys));
-    judgeSave(null);
-  }
 
-  // The referee's keys of the loaded save, as `vexmoor report --json` has them, in the
-  // details list (one element "detail-KEY" each); a value with a note as the engine words it.
-  function showDetails(report, noted) {
-    for (const dd of $("details").querySelectorAll("dd")) {
-      const key = dd.id.slice("detail-".length);
-      dd.textContent = noted[key] ?? detailText(report[key]);
+    // The date as the browser's language writes it, from the even second the program keeps.
+    function dateText(lastModified) {
+      const seconds = Math.floor(lastModified / 2000) * 2;
+      return new Date(seconds * 1000).toLocaleString(navigator.language);
     }
-  }
 
-  // A report value in words: "—" where the save does not hold it; the rules that are set
-  // and the marks of outside tools as lists, "none" when empty.
-  function detailText(value) {
-    if (value === null || value === undefined) return "—";
-    if (Array.isArray(value)) return value.length ? value.join(", ") : "none";
-    if (typeof value === "object") {
-      const set = Object.keys(value).filter((name) => value[name]);
-      return set.length ? set.join(", ") : "none";
+    $("file").addEventListener("change", () => {
+      const file = $("file").files[0];
+      if (file) loadSave(file);
+      $("file").value = "";
+    });
+
+    $("saveExpanded").addEventListener("click", () => {
+      if (!state.save) return;
+      download(new Blob([state.save.image], { type: "application/octet-stream" }), state.save.name);
+    });
+
+    function download(blob, name) {
+      const url = URL.createObjectURL(blob);
+      const link = document.createElement("a");
+      link.href = url;
+      link.download = name;
+      document.body.append(link);
+      link.click();
+      link.remove();
+      setTimeout(() => URL.revokeObjectURL(url), 60000);
     }
-    return String(value);
-  }
 
-  // The date as the browser's language writes it, from the even second the program keeps.
-  function dateText(lastModified) {
-    const seconds = Math.floor(lastModified / 2000) * 2;
-    return new Date(seconds * 1000).toLocaleString(navigator.language);
-  }
+    // A print holds the details too.
+    let detailsWereOpen = false;
+    window.addEventListener("beforeprint", () => {
+      detailsWereOpen = $("details").open;
+      $("details").open = true;
+    });
+    window.addEventListener("afterprint", () => { $("details").open = detailsWereOpen; });
 
-  $("file").addEventListener("change", () => {
-    const file = $("file").files[0];
-    if (file) loadSave(file);
-    $("file").value = "";
-  });
+    // --- many saves ---------------------------------------------------------------------
 
-  $("saveExpanded").addEventListener("click", () => {
-    if (!state.save) return;
-    download(new Blob([state.save.image], { type: "application/octet-stream" }), state.save.name);
-  });
-
-  function download(blob, name) {
-    const url = URL.createObjectURL(blob);
-    const link = document.createElement("a");
-    link.href = url;
-    link.download = name;
-    document.body.append(link);
-    link.click();
-    link.remove();
-    setTimeout(() => URL.revokeObjectURL(url), 60000);
-  }
-
-  // --- many saves ---------------------------------------------------------------------------
-
-  // Judges every loaded row with the parameters on show. While they are rejected the rows
-  // keep their last verdicts (the error stands above), and rows that come meanwhile are
-  // judged with the parameters taken last; a row whose own numbers the reload control
-  // cannot judge keeps its statistics and gets the error instead of a verdict, as
-  // `vexmoor report` gives it.
-  function judgeRows() {
-    const taken = parameters();
-    if (engine.checkParameters(taken).error) {
-      $("downloadCsv").disabled = true;
-      return;
+    // Each pool worker reads two saves at a time, so it never waits for the page between them.
+    function pump() {
+      for (const entry of pool) {
+        while (entry.busy < 2 && state.queue.length > 0) {
+          const { index, file, name } = state.queue.shift();
+          const serial = state.serial;
+          state.reading += 1;
+          ask(entry, { kind: "read", file, name }).then((message) => {
+            if (serial !== state.serial) return;
+            state.reading -= 1;
+            addRow(index, message.row);
+          }, () => {
+            if (serial === state.serial) state.reading -= 1;
+          });
+        }
+      }
+      showBatchState();
     }
-    state.judgedWith = taken;
-    for (const row of state.rows) judgeRow(row);
-    $("downloadCsv").disabled = !state.batchDone || state.rows.length === 0;
-  }
 
-  // The row's forms come from the engine, as `vexmoor report` writes them.
-  function judgeRow(row) {
-    if (!row || row.loadError) return;
-    row.report = engine.reportRow(row, state.judgedWith);
-  }
+    // Adds saves to the table (after those there), in the order given.
+    function addSaves(entries) {
+      if (entries.length === 0) return;
+      for (const { file, name } of entries) {
+        state.queue.push({ index: state.rows.length, file, name });
+        state.rows.push(null);
+      }
+      pump();
+    }
 
-  function rowOf(answer) {
-    const { file, fileTime, error, ...facts } = answer;
-    if (error) return { file, fileTime, loadError: error, report: engine.unloadedRow(file, error) };
-    const row = { file, fileTime, facts };
-    judgeRow(row);
-    return row;
-  }
+    function batchBusy() {
+      return state.queue.length > 0 || state.reading > 0;
+    }
 
-  // A new batch replaces the table; what the worker still sends of an earlier one is
-  // dropped.
-  let batchSerial = 0;
-  async function loadBatch(entries) {
-    if (entries.length === 0) return;
-    const serial = ++batchSerial;
-    state.rows = [];
-    state.batchDone = false;
-    $("downloadCsv").disabled = true;
-    $("batchProgress").hidden = false;
-    showProgress(0, entries.length);
-    renderTable();
-    await ask({ kind: "batch", entries }, {
-      row(message) {
-        if (serial !== batchSerial) return;
-        state.rows[message.index] = rowOf(message.row);
-        scheduleRender();
-      },
-      progress(message) {
-        if (serial === batchSerial) showProgress(message.done, message.total);
-      },
+    // The row's forms come from the engine, as `vexmoor report` writes them. While the
+    // parameters are rejected, rows are judged with those taken last (the error stands
+    // above); a row whose own numbers the reload control cannot judge keeps its statistics
+    // and gets the error instead of a verdict, as `vexmoor report` gives it.
+    function judgeRow(row) {
+      if (row.loadError) return;
+      row.report = engine.reportRow(row, state.judgedWith);
+    }
+
+    function addRow(index, answer) {
+      const { file, fileTime, error, reading } = answer;
+      const row = error
+        ? { index, file, fileTime, loadError: error, report: engine.unloadedRow(file, error) }
+        : { index, file, fileTime, reading };
+      judgeRow(row);
+      state.rows[index] = row;
+      state.fresh.push(row);
+      scheduleDraw();
+    }
+
+    let drawPending = false;
+    function scheduleDraw() {
+      if (drawPending) return;
+      drawPending = true;
+      requestAnimationFrame(() => {
+        drawPending = false;
+        drawFresh();
+        showBatchState();
+      });
+    }
+
+    let lastDone = -1;
+    function showBatchState() {
+      const done = state.rows.length - state.queue.length - state.reading;
+      const total = state.rows.length;
+      const busy = batchBusy();
+      $("batchProgress").hidden = total === 0;
+      $("cancelBatch").disabled = !busy;
+      $("clearBatch").disabled = total === 0;
+      $("downloadCsv").disabled = busy || total === 0 || Boolean(engine.checkParameters(parameters()).error);
+      if (done === lastDone && $("progress").max === Math.max(total, 1)) return;
+      lastDone = done;
+      $("progress").max = Math.max(total, 1);
+      $("progress").value = done;
+      const read = state.rows.filter(Boolean).length;
+      if (busy) {
+        $("progressText").textContent = plain(`${done} of ${total}`, `${done} из ${total}`);
+      } else if (total > 0) {
+        const text = plain(`${read} ${read === 1 ? "save" : "saves"} read`, `прочитано: ${read}`);
+        $("progressText").replaceChildren(words(`${read} ${read === 1 ? "save" : "saves"} read`,
+          `прочитано: ${read}`));
+        announce(text);
+      }
+    }
+
+    // Stops the batch: the rows read so far stay.
+    $("cancelBatch").addEventListener("click", () => {
+      state.serial += 1;
+      state.queue = [];
+      state.reading = 0;
+      const kept = state.rows.filter(Boolean);
+      kept.forEach((row, i) => { row.index = i; });
+      state.rows = kept;
+      showBatchState();
     });
-    if (serial !== batchSerial) return;
-    state.batchDone = true;
-    judgeRows();
-    renderTable();
-  }
 
-  function showProgress(done, total) {
-    $("progress").max = total;
-    $("progress").value = done;
-    $("progressText").textContent = done === total
-      ? `${total} ${total === 1 ? "save" : "saves"} read`
-      : `${done} of ${total}`;
-  }
-
-  // The rows on show: in the order given, or sorted by a column (by its text, or by the
-  // values the engine gives, a row without one first); unread saves last.
-  function sortedRows() {
-    const rows = state.rows.filter(Boolean);
-    const { column, ascending } = state.sort;
-    if (!column) return rows;
-    const failed = (r) => Boolean(r.loadError);
-    const index = columns.keys.indexOf(column);
-    const byText = columns.sort[index] === "text";
-    const key = (r) => (byText ? r.report.cells[index] : r.report.sort[index] ?? -Infinity);
-    const ordered = rows.filter((r) => !failed(r)).sort((a, b) => {
-      const x = key(a);
-      const y = key(b);
-      const order = x < y ? -1 : x > y ? 1 : 0;
-      return ascending ? order : -order;
+    $("clearBatch").addEventListener("click", () => {
+      state.serial += 1;
+      state.queue = [];
+      state.reading = 0;
+      state.rows = [];
+      state.order = [];
+      state.fresh = [];
+      $("table").tBodies[0].replaceChildren();
+      $("tableEmpty").hidden = false;
+      lastDone = -1;
+      showBatchState();
     });
-    return [...ordered, ...rows.filter(failed)];
-  }
 
-  function cell(text, className) {
-    const td = document.createElement("td");
-    td.textContent = text;
-    if (className) td.className = className;
-    return td;
-  }
+    // --- re-judging --------------------------------------------------------------------
 
-  // Rows of a batch come one by one; the table is drawn at most once a frame.
-  let renderPending = false;
-  function scheduleRender() {
-    if (renderPending) return;
-    renderPending = true;
-    requestAnimationFrame(() => {
-      renderPending = false;
-      renderTable();
-    });
-  }
+    // A parameter edit judges the rows again in slices between frames, so a keystroke is
+    // answered at once; only the cells that changed are drawn again.
+    let rejudgeNext = -1;
+    function scheduleRejudge() {
+      const taken = parameters();
+      if (engine.checkParameters(taken).error) {
+        $("downloadCsv").disabled = true;
+        return;
+      }
+      state.judgedWith = taken;
+      const idle = rejudgeNext < 0;
+      rejudgeNext = 0;
+      if (idle) setTimeout(rejudgeSlice, 0);
+    }
 
-  // The header row, one column for each of the engine's.
-  function renderHeader() {
-    const headers = columns.keys.map((key, i) => {
-      const th = document.createElement("th");
-      th.scope = "col";
-      th.dataset.column = key;
-      th.textContent = columns.headers[i];
-      if (columns.align[i] === "left") th.className = "text";
-      return th;
-    });
-    $("table").tHead.rows[0].replaceChildren(...headers);
-  }
+    function rejudgeSlice(all = false) {
+      const deadline = performance.now() + 8;
+      while (rejudgeNext >= 0 && rejudgeNext < state.rows.length) {
+        const row = state.rows[rejudgeNext++];
+        if (row && row.report && !row.loadError) {
+          const before = row.report;
+          judgeRow(row);
+          if (row.tr) updateCells(row, before);
+        }
+        if (!all && performance.now() > deadline) {
+          setTimeout(rejudgeSlice, 0);
+          return;
+        }
+      }
+      rejudgeNext = -1;
+      const sortKey = state.sort.column;
+      if (sortKey === "light" || sortKey === "maxReloads") reorder();
+      showBatchState();
+    }
 
-  function renderTable() {
-    const body = $("table").tBodies[0];
-    const lines = sortedRows().map((row) => {
+    // --- the table ----------------------------------------------------------------------
+
+    const lightIndex = columns.keys.indexOf("light");
+    const integrityIndex = columns.keys.indexOf("integrity");
+    const editedIndex = columns.keys.indexOf("edited");
+
+    // A file name that breaks only between words and after "_", "-" and ".".
+    function fileNameCell(name) {
+      const td = document.createElement("td");
+      td.className = "text file";
+      td.dataset.column = "file";
+      td.title = name;
+      const parts = name.split(/(?<=[_.-])/);
+      parts.forEach((part, i) => {
+        if (i > 0) td.append(document.createElement("wbr"));
+        td.append(part);
+      });
+      return td;
+    }
+
+    function fillLightCell(td, report) {
+      const dot = document.createElement("span");
+      if (!report.judged) {
+        td.className = "failed";
+        td.replaceChildren(report.cells[lightIndex]);
+        return;
+      }
+      td.className = "lightcell";
+      dot.className = `dot ${report.notWhole ? "none" : report.light}`;
+      dot.setAttribute("aria-hidden", "true");
+      td.replaceChildren(dot, both(report.notWhole || report.meaning));
+    }
+
+    function fillCell(td, report, i) {
+      if (i === lightIndex) fillLightCell(td, report);
+      else if (i === integrityIndex) td.replaceChildren(both(report.integrity));
+      else if (i === editedIndex) td.replaceChildren(both(report.edited));
+      else td.textContent = report.cells[i];
+    }
+
+    function buildRow(row) {
       const tr = document.createElement("tr");
-      const { cells, judged, light, meaning } = row.report;
-      tr.append(cell(cells[0], "text"));
+      const { cells } = row.report;
+      tr.append(fileNameCell(cells[0]));
       if (row.loadError) {
-        const td = cell(cells[1], "failed");
+        const td = document.createElement("td");
+        td.className = "failed";
         td.colSpan = columns.keys.length - 1;
+        td.textContent = cells[1];
         tr.append(td);
         return tr;
       }
       for (let i = 1; i < cells.length; ++i) {
-        const key = columns.keys[i];
-        // The light's cell has its colour and meaning, or the reload control's error.
-        const failed = key === "light" && !judged;
-        const td = cell(cells[i], failed ? "failed" : columns.align[i] === "left" ? "text" : "num");
-        td.dataset.column = key;
-        if (key === "light" && judged) {
-          const dot = document.createElement("span");
-          dot.className = `dot ${light}`;
-          td.prepend(dot);
-          td.title = meaning;
-        }
+        const td = document.createElement("td");
+        td.dataset.column = columns.keys[i];
+        td.className = columns.align[i] === "left" ? "text" : "num";
+        fillCell(td, row.report, i);
         tr.append(td);
       }
       return tr;
-    });
-    body.replaceChildren(...lines);
-    for (const th of $("table").tHead.rows[0].cells) {
-      if (th.dataset.column === state.sort.column) {
-        th.setAttribute("aria-sort", state.sort.ascending ? "ascending" : "descending");
-      } else {
-        th.removeAttribute("aria-sort");
+    }
+
+    function updateCells(row, before) {
+      const now = row.report;
+      for (let i = 1; i < now.cells.length; ++i) {
+        const changed = now.cells[i] !== before.cells[i] ||
+          (i === lightIndex && (now.light !== before.light || now.meaning?.[0] !== before.meaning?.[0]));
+        if (changed) fillCell(row.tr.cells[i], now, i);
       }
     }
-  }
 
-  renderHeader();
-  for (const th of $("table").tHead.rows[0].cells) {
-    th.tabIndex = 0;
-    const sortBy = () => {
-      const column = th.dataset.column;
-      state.sort = { column, ascending: state.sort.column === column ? !state.sort.ascending : true };
-      renderTable();
-    };
-    th.addEventListener("click", sortBy);
-    th.addEventListener("keydown", (e) => {
-      if (e.key === "Enter" || e.key === " ") {
-        e.preventDefault();
-        sortBy();
-      }
-    });
-  }
+    // The order of the table: as given, or by a column (by its text, or by the values the
+    // engine gives, a row without one first); unread saves last.
+    function compare(a, b) {
+      const { column, ascending } = state.sort;
+      if (!column) return a.index - b.index;
+      const failedA = Boolean(a.loadError);
+      const failedB = Boolean(b.loadError);
+      if (failedA || failedB) return failedA === failedB ? a.index - b.index : failedA ? 1 : -1;
+      const index = columns.keys.indexOf(column);
+      const byText = columns.sort[index] === "text";
+      const key = (r) => (byText ? r.report.cells[index] : r.report.sort[index] ?? -Infinity);
+      const x = key(a);
+      const y = key(b);
+      const order = x < y ? -1 : x > y ? 1 : 0;
+      return (ascending ? order : -order) || a.index - b.index;
+    }
 
-  // The CSV lists the saves in the order given, whatever the table's order.
-  $("downloadCsv").addEventListener("click", () => {
-    const csv = columns.csvHeader + state.rows.filter(Boolean).map((r) => r.report.csv).join("");
-    download(new Blob([csv], { type: "text/csv" }), "vexmoor-report.csv");
-  });
-
-  // Saves directly inside a folder, as `vexmoor report FOLDER` takes them: names ending in
-  // .sav or .SAV, in name order, each named FOLDER/NAME.
-  function savesInFolder(folder, files) {
-    return files.filter((f) => f.name.endsWith(".sav") || f.name.endsWith(".SAV"))
-      .sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0))
-      .map((file) => ({ file, name: `${folder}/${file.name}` }));
-  }
-
-  $("batch").addEventListener("change", () => {
-    loadBatch(Array.from($("batch").files, (file) => ({ file, name: file.name })));
-    $("batch").value = "";
-  });
-
-  $("batchFolder").addEventListener("change", () => {
-    const files = Array.from($("batchFolder").files);
-    const parts = (f) => (f.webkitRelativePath || f.name).split("/");
-    const folder = files.length ? parts(files[0])[0] : "";
-    loadBatch(savesInFolder(folder, files.filter((f) => parts(f).length === 2)));
-    $("batchFolder").value = "";
-  });
-
-  // --- dropping files -------------------------------------------------------------------
-
-  function readAllEntries(directory) {
-    const reader = directory.createReader();
-    const all = [];
-    return new Promise((resolve, reject) => {
-      const next = () => reader.readEntries((entries) => {
-        if (entries.length === 0) resolve(all);
-        else {
-          all.push(...entries);
-          next();
+    // New rows are put in their place; the rows already drawn stay as they are.
+    function drawFresh() {
+      if (state.fresh.length === 0) return;
+      const body = $("table").tBodies[0];
+      const fresh = state.fresh.filter((row) => state.rows[row.index] === row);
+      state.fresh = [];
+      fresh.sort(compare);
+      for (const row of fresh) {
+        row.tr = buildRow(row);
+        let low = 0;
+        let high = state.order.length;
+        while (low < high) {
+          const mid = (low + high) >> 1;
+          if (compare(state.order[mid], row) < 0) low = mid + 1;
+          else high = mid;
         }
-      }, reject);
-      next();
-    });
-  }
+        body.insertBefore(row.tr, low < state.order.length ? state.order[low].tr : null);
+        state.order.splice(low, 0, row);
+      }
+      $("tableEmpty").hidden = state.order.length > 0;
+    }
 
-  const fileOf = (entry) => new Promise((resolve, reject) => entry.file(resolve, reject));
-
-  // The dropped items as batch entries: files as they are, folders as their saves.
-  async function droppedEntries(dataTransfer) {
-    const items = Array.from(dataTransfer.items || [])
-      .filter((item) => item.kind === "file")
-      .map((item) => ({ entry: item.webkitGetAsEntry ? item.webkitGetAsEntry() : null,
-        file: item.getAsFile() }));
-    const result = [];
-    let folder = false;
-    for (const { entry, file } of items) {
-      if (entry && entry.isDirectory) {
-        folder = true;
-        const children = (await readAllEntries(entry)).filter((e) => e.isFile);
-        result.push(...savesInFolder(entry.name, await Promise.all(children.map(fileOf))));
-      } else if (file) {
-        result.push({ file, name: file.name });
+    function reorder() {
+      state.order.sort(compare);
+      $("table").tBodies[0].append(...state.order.map((row) => row.tr));
+      for (const th of $("table").tHead.rows[0].cells) {
+        const sorted = th.dataset.column === state.sort.column;
+        if (sorted) th.setAttribute("aria-sort", state.sort.ascending ? "ascending" : "descending");
+        else th.removeAttribute("aria-sort");
+        th.querySelector(".arrow").textContent = sorted ? (state.sort.ascending ? "▲" : "▼") : "";
       }
     }
-    return { entries: result, folder };
-  }
 
-  let dragDepth = 0;
-  document.addEventListener("dragenter", (e) => {
-    e.preventDefault();
-    dragDepth += 1;
-    $("dropveil").hidden = false;
-  });
-  document.addEventListener("dragleave", () => {
-    dragDepth = Math.max(0, dragDepth - 1);
-    if (dragDepth === 0) $("dropveil").hidden = true;
-  });
-  document.addEventListener("dragover", (e) => e.preventDefault());
-  document.addEventListener("drop", async (e) => {
-    e.preventDefault();
-    dragDepth = 0;
-    $("dropveil").hidden = true;
-    const onBatch = $("referees").contains(e.target);
-    const { entries, folder } = await droppedEntries(e.dataTransfer);
-    if (!onBatch && !folder && entries.length === 1) loadSave(entries[0].file);
-    else loadBatch(entries);
-  });
+    // The header row: a button in each column to sort by it.
+    $("table").tHead.rows[0].replaceChildren(...columns.keys.map((key, i) => {
+      const th = document.createElement("th");
+      th.scope = "col";
+      th.dataset.column = key;
+      if (columns.align[i] === "left") th.className = "text";
+      const button = document.createElement("button");
+      button.type = "button";
+      const ru = document.createElement("span");
+      ru.lang = "ru";
+      ru.className = "ru";
+      ru.textContent = `(${columns.russianHeaders[i]})`;
+      const arrow = document.createElement("span");
+      arrow.className = "arrow";
+      arrow.setAttribute("aria-hidden", "true");
+      button.append(columns.headers[i], " ", ru, arrow);
+      button.addEventListener("click", () => {
+        state.sort = { column: key, ascending: state.sort.column === key ? !state.sort.ascending : true };
+        reorder();
+      });
+      th.append(button);
+      return th;
+    }));
 
-  // Saves opened with the installed page from the file manager ("Open with"): one save
-  // as Load File reads it, several as a batch, as when they are dropped.
-  if ("launchQueue" in window) {
-    window.launchQueue.setConsumer(async (launch) => {
-      const files = await Promise.all(Array.from(launch.files || [], (handle) => handle.getFile()));
-      if (files.length === 1) loadSave(files[0]);
-      else loadBatch(files.map((file) => ({ file, name: file.name })));
+    // The CSV lists the saves in the order given, whatever the table's order.
+    $("downloadCsv").addEventListener("click", () => {
+      if (rejudgeNext >= 0) rejudgeSlice(true);
+      const csv = columns.csvHeader + state.rows.filter(Boolean).map((r) => r.report.csv).join("");
+      download(new Blob([csv], { type: "text/csv" }), "vexmoor-report.csv");
     });
-  }
 
-  $("fileName").classList.add("placeholder");
-  document.body.dataset.pending = "0";
-  document.body.dataset.ready = "true";
-})().catch((e) => {
-  document.getElementById("error").textContent = `The page could not start: ${e && e.message || e}`;
-});
+    // Saves directly inside a folder, as `vexmoor report FOLDER` takes them: names ending in
+    // .sav or .SAV, in name order, each named FOLDER/NAME.
+    function savesInFolder(folder, files) {
+      return files.filter((f) => f.name.endsWith(".sav") || f.name.endsWith(".SAV"))
+        .sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0))
+        .map((file) => ({ file, name: `${folder}/${file.name}` }));
+    }
+
+    $("batch").addEventListener("change", () => {
+      addSaves(Array.from($("batch").files, (file) => ({ file, name: file.name })));
+      $("batch").value = "";
+    });
+
+    $("batchFolder").addEventListener("change", () => {
+      const files = Array.from($("batchFolder").files);
+      const parts = (f) => (f.webkitRelativePath || f.name).split("/");
+      const folder = files.length ? parts(files[0])[0] : "";
+      addSaves(savesInFolder(folder, files.filter((f) => parts(f).length === 2)));
+      $("batchFolder").value = "";
+    });
+
+    // --- dropping files -----------------------------------------------------------------
+
+    function readAllEntries(directory) {
+      const reader = directory.createReader();
+      const all = [];
+      return new Promise((resolve, reject) => {
+        const next = () => reader.readEntries((entries) => {
+          if (entries.length === 0) resolve(all);
+          else {
+            all.push(...entries);
+            next();
+          }
+        }, reject);
+        next();
+      });
+    }
+
+    const fileOf = (entry) => new Promise((resolve, reject) => entry.file(resolve, reject));
+
+    // The dropped items as batch entries: files as they are, folders as their saves.
+    async function droppedEntries(dataTransfer) {
+      const items = Array.from(dataTransfer.items || [])
+        .filter((item) => item.kind === "file")
+        .map((item) => ({ entry: item.webkitGetAsEntry ? item.webkitGetAsEntry() : null,
+          file: item.getAsFile() }));
+      const result = [];
+      let folder = false;
+      for (const { entry, file } of items) {
+        if (entry && entry.isDirectory) {
+          folder = true;
+          const children = (await readAllEntries(entry)).filter((e) => e.isFile);
+          result.push(...savesInFolder(entry.name, await Promise.all(children.map(fileOf))));
+        } else if (file) {
+          result.push({ file, name: file.name });
+        }
+      }
+      return { entries: result, folder };
+    }
+
+    let dragDepth = 0;
+    document.addEventListener("dragenter", (e) => {
+      e.preventDefault();
+      dragDepth += 1;
+      $("dropveil").hidden = false;
+    });
+    document.addEventListener("dragleave", () => {
+      dragDepth = Math.max(0, dragDepth - 1);
+      if (dragDepth === 0) $("dropveil").hidden = true;
+    });
+    document.addEventListener("dragover", (e) => e.preventDefault());
+    document.addEventListener("drop", async (e) => {
+      e.preventDefault();
+      dragDepth = 0;
+      $("dropveil").hidden = true;
+      const onBatch = $("referees").contains(e.target);
+      const { entries, folder } = await droppedEntries(e.dataTransfer);
+      if (!onBatch && !folder && entries.length === 1) loadSave(entries[0].file);
+      else addSaves(entries);
+    });
+
+    // Saves opened with the installed page from the file manager ("Open with"): one save
+    // as Load File reads it, several into the table, as when they are dropped.
+    if ("launchQueue" in window) {
+      window.launchQueue.setConsumer(async (launch) => {
+        const files = await Promise.all(Array.from(launch.files || [], (handle) => handle.getFile()));
+        if (files.length === 1) loadSave(files[0]);
+        else addSaves(files.map((file) => ({ file, name: file.name })));
+      });
+    }
+
+    // --- ready --------------------------------------------------------------------------
+
+    for (const id of ["file", "edited", "days", "sessions", "minMinutes", "batch", "batchFolder"]) {
+      $(id).disabled = false;
+    }
+    judgeSave(null);
+    announced = "";
+    $("announce").textContent = "";
+    $("fileName").dataset.placeholder = "true";
+    $("startup").textContent = "";
+    document.body.dataset.pending = "0";
+    document.body.dataset.ready = "true";
+  }
+})();

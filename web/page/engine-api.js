@@ -2,7 +2,7 @@
 // The WebAssembly engine (the Vexmoor core compiled for the browser) behind a small
 // JavaScript interface. Used by the page itself, by its worker and by the benchmark.
 
-/* exported openVexmoorEngine, vexmoorFileTime */
+/* exported openVexmoorEngine */
 
 async function openVexmoorEngine(createModule) {
   const module = await (createModule || createVexmoorEngine)();
@@ -36,7 +36,8 @@ async function openVexmoorEngine(createModule) {
       return module.HEAPU8.slice(start, start + module._vx_image_size(handle));
     },
 
-    // {maxReloads, maxReloadsText, light, meaning} or {error} for the parameter texts.
+    // {maxReloads, maxReloadsText, light, meaning: [English, Russian]} or {error} for the
+    // parameter texts.
     judge(parameters, playSeconds, reloads, edited) {
       return call("vx_judge", ["string", "string", "string", "string", "number", "number", "number"],
         [parameters.days, parameters.sessions, parameters.minMinutes, parameters.separator,
@@ -55,17 +56,23 @@ async function openVexmoorEngine(createModule) {
       return JSON.parse(module.UTF8ToString(module._vx_report_columns(handle)));
     },
 
-    // The report's row of a loaded save ({file, fileTime, facts} with the facts load() gave),
-    // judged with parameters that checkParameters() took: {csv, cells, sort, judged, light,
-    // meaning}, the light and its meaning only when judged.
+    // The report's row of a loaded save ({file, fileTime, reading} with the reading load()
+    // gave), judged with parameters that checkParameters() took: {csv, cells, sort, judged,
+    // light, meaning, notWhole}, the light and its meaning only when judged.
     reportRow(row, parameters) {
-      const f = row.facts;
-      return call("vx_report_row", ["string", "string", "number", "number", "number", "number",
-        "number", "number", "number", "number", "number", "string", "string", "string", "string",
-        "string"],
-      [row.file, row.fileTime, f.gameRecord ? 1 : 0, f.turnAsRead, f.turn, f.year, f.playSeconds,
-        f.reloads, f.sessionSeconds, f.reloadPercent, f.edited ? 1 : 0, parameters.days,
-        parameters.sessions, parameters.minMinutes, parameters.separator, f.reading]);
+      return call("vx_report_row", ["string", "string", "string", "string", "string", "string",
+        "string"], [row.file, row.fileTime, row.reading, parameters.days, parameters.sessions,
+        parameters.minMinutes, parameters.separator]);
+    },
+
+    // A message as the window's error box shows it.
+    errorText(message) {
+      return call("vx_error_text", ["string"], [message]).text;
+    },
+
+    // A file's modification time (File.lastModified) as the report writes it.
+    fileTime(lastModifiedMs) {
+      return call("vx_file_time", ["number"], [lastModifiedMs]).text;
     },
 
     // The report's row of a save that could not be loaded: {csv, cells, sort, judged}.
@@ -81,19 +88,6 @@ async function openVexmoorEngine(createModule) {
   };
 }
 
-// The modification time as the desktop program keeps it: whole seconds cut to an even
-// second toward the past, written as local "yyyy-MM-ddTHH:mm:ss".
-function vexmoorFileTime(lastModifiedMs) {
-  let seconds = Math.floor(lastModifiedMs / 1000);
-  seconds -= ((seconds % 2) + 2) % 2;
-  const t = new Date(seconds * 1000);
-  const two = (n) => String(n).padStart(2, "0");
-  const year = t.getFullYear();
-  const yearText = year < 0 ? "-" + String(-year).padStart(4, "0") : String(year).padStart(4, "0");
-  return `${yearText}-${two(t.getMonth() + 1)}-${two(t.getDate())}T` +
-    `${two(t.getHours())}:${two(t.getMinutes())}:${two(t.getSeconds())}`;
-}
-
 if (typeof module === "object" && module.exports) {
-  module.exports = { openVexmoorEngine, vexmoorFileTime };
+  module.exports = { openVexmoorEngine };
 }

@@ -1,14 +1,16 @@
 "use strict";
-// The page's worker: reads and expands saves and analyses them away from the page, so a
-// 12 MB save or a folder of them never stops the page from answering.
+// A worker of the page: reads saves, expands and analyses them away from the page, so a
+// 12 MB save or a folder of them never stops the page from answering. The page starts one
+// for single saves and a pool of them (one per processor) for batches; each reads its
+// files itself, so the bytes never pass through the page.
 //
-// Requests:  {id, kind: "load", file, name, separator}
-//            {id, kind: "batch", entries: [{file, name}], separator}
+// Requests:  {id, kind: "load", file, name, separator}   one save, with its image
+//            {id, kind: "read", file, name, separator}   one save of a batch
 // Answers:   {id, kind: "loaded", result, image}  (image: the expanded save, or null)
-//            {id, kind: "row", index, row} and {id, kind: "progress", done, total}
-//            {id, kind: "done"}
+//            {id, kind: "read", row}  (row: {file, fileTime} and the facts, or loadError)
+//            {id, kind: "failed", message}
 
-/* global openVexmoorEngine, vexmoorFileTime */
+/* global openVexmoorEngine */
 
 const enginePromise = openVexmoorEngine();
 
@@ -30,24 +32,14 @@ async function loadFile(engine, file, name, separator) {
 
 async function handle(request) {
   const engine = await enginePromise;
+  const result = await loadFile(engine, request.file, request.name, request.separator);
+  result.file = request.name;
+  result.fileTime = engine.fileTime(request.file.lastModified);
   if (request.kind === "load") {
-    const result = await loadFile(engine, request.file, request.name, request.separator);
-    result.fileTime = vexmoorFileTime(request.file.lastModified);
     const image = result.error ? null : engine.image().buffer;
     self.postMessage({ id: request.id, kind: "loaded", result, image }, image ? [image] : []);
-    return;
-  }
-  if (request.kind === "batch") {
-    const total = request.entries.length;
-    for (let index = 0; index < total; ++index) {
-      const { file, name } = request.entries[index];
-      const row = await loadFile(engine, file, name, request.separator);
-      row.file = name;
-      row.fileTime = vexmoorFileTime(file.lastModified);
-      self.postMessage({ id: request.id, kind: "row", index, row });
-      self.postMessage({ id: request.id, kind: "progress", done: index + 1, total });
-    }
-    self.postMessage({ id: request.id, kind: "done" });
+  } else {
+    self.postMessage({ id: request.id, kind: "read", row: result });
   }
 }
 

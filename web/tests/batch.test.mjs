@@ -101,8 +101,8 @@ describe("many saves", () => {
     await page.setInputFiles("#batchFolder", folder);
     const expected = reportCsv([basename(folder)], [], join(folder, ".."));
     assert.equal(await downloadedCsv(page), expected);
-    assert.equal(await page.textContent("#progressText"),
-      `${expected.trim().split("\n").length - 1} saves read`);
+    const count = expected.trim().split("\n").length - 1;
+    assert.equal(await page.textContent("#progressText"), `${count} saves read (прочитано: ${count})`);
   });
 
   test("the table sorts by a column and back, unread saves last", async () => {
@@ -154,8 +154,59 @@ describe("many saves", () => {
     await page.waitForFunction(() => document.getElementById("downloadCsv").disabled === false);
     assert.deepEqual(await page.$$eval("#table tbody tr", (rows) => rows.map((r) => r.cells[0].textContent)), two);
 
-    // On the referees' card even one save goes to the table.
+    // On the referees' card even one save goes to the table, after those there.
     await drop("#referees", [one]);
+    await page.waitForFunction(() => document.querySelectorAll("#table tbody tr").length === 3);
+  });
+});
+
+describe("a batch while it runs", () => {
+  // Holds the pool's reads of all saves but the first until release() is called.
+  const holdReads = (page) => page.evaluate(() => {
+    window.heldMessages = [];
+    const post = Worker.prototype.postMessage;
+    let first = true;
+    Worker.prototype.postMessage = function hold(message, ...rest) {
+      if (message.kind === "read" && !first) window.heldMessages.push(() => post.call(this, message, ...rest));
+      else post.call(this, message, ...rest);
+      if (message.kind === "read") first = false;
+    };
+    window.release = () => {
+      Worker.prototype.postMessage = post;
+      for (const send of window.heldMessages.splice(0)) send();
+    };
+  });
+  const tableFiles = (page) => page.$$eval("#table tbody tr", (rows) => rows.map((r) => r.cells[0].textContent));
+
+  test("a single save is shown at once; cancel keeps the rows read", async () => {
+    const { page } = await openPage(browser);
+    await holdReads(page);
+    await page.setInputFiles("#batch", saves.map((n) => join(folder, n)));
     await page.waitForFunction(() => document.querySelectorAll("#table tbody tr").length === 1);
+    await page.setInputFiles("#file", join(folder, saves[1]));
+    await page.waitForFunction((name) => document.getElementById("fileName").textContent === name, saves[1]);
+    assert.equal(await page.isDisabled("#downloadCsv"), true);
+    await page.click("#cancelBatch");
+    await page.evaluate(() => window.release());
+    await settled(page);
+    assert.deepEqual(await tableFiles(page), [saves[0]]);
+    assert.equal(await downloadedCsv(page), reportCsv([saves[0]], []));
+  });
+
+  test("more saves are added to the table, and Clear empties it", async () => {
+    const { page } = await openPage(browser);
+    await page.setInputFiles("#batch", saves.slice(0, 3).map((n) => join(folder, n)));
+    await settled(page);
+    await page.setInputFiles("#batch", saves.slice(3, 6).map((n) => join(folder, n)));
+    await settled(page);
+    assert.deepEqual(await tableFiles(page), saves.slice(0, 6));
+    assert.equal(await downloadedCsv(page), reportCsv(saves.slice(0, 6), []));
+    await page.click("#clearBatch");
+    assert.deepEqual(await tableFiles(page), []);
+    assert.equal(await page.isHidden("#batchProgress"), true);
+    assert.equal(await page.isDisabled("#downloadCsv"), true);
+    await page.setInputFiles("#batch", join(folder, saves[2]));
+    await settled(page);
+    assert.equal(await downloadedCsv(page), reportCsv([saves[2]], []));
   });
 });

@@ -14,19 +14,29 @@ const keys = ["integrity", "version", "product", "difficulty", "difficultyLevel"
   "humanPlayers", "mapSize", "mapSizeLevel", "seed", "fingerprint", "victory", "winner",
   "turnLimit", "year", "reloads", "rules", "footprint"];
 
-// How the list words a report value: "—" for null, the flags that are set and the marks of
-// outside tools as lists ("none" when empty), the year of a turn past the calendar and the
-// reloads of a save without records with their notes.
+// How the list words a report value, in English and Russian: "—" for null, the flags that
+// are set and the marks of outside tools as lists ("none (нет)" when empty), the integrity
+// and a victory not yet won (which the report leaves null) in both languages, the year of a
+// turn past the calendar and the reloads of a save without records with their notes.
+const integrityRussian = {
+  "ok": "в порядке", "truncated": "обрезано", "damaged": "повреждено",
+  "not a Civ3 save": "не сохранение Civ3", "no GAME record": "нет записи GAME",
+  "no reload records": "нет записей о перезагрузках", "extra bytes": "лишние байты",
+};
+// Games still running, as their GAME records say (see the window's details test).
+const running = ["unc-test.sav", "extended.sav", "unrecorded.sav"];
 function expectedText(value, key, report) {
+  if (key === "integrity") return `${value} (${integrityRussian[value]})`;
+  if (key === "victory" && value === null && running.includes(report.file)) return "none yet (пока нет)";
   if (key === "year" && report.calendar === "beyond") {
     return `${value} (beyond the standard calendar)`;
   }
   if (key === "reloads" && value === -1) return "-1 (no reload records)";
   if (value === null) return "—";
-  if (Array.isArray(value)) return value.length ? value.join(", ") : "none";
+  if (Array.isArray(value)) return value.length ? value.join(", ") : "none (нет)";
   if (typeof value === "object") {
     const set = Object.keys(value).filter((name) => value[name]);
-    return set.length ? set.join(", ") : "none";
+    return set.length ? set.join(", ") : "none (нет)";
   }
   return String(value);
 }
@@ -97,6 +107,8 @@ test("the details list shows the report's keys of each save", async () => {
     if (basename(file) === "unrecorded.sav") assert.equal(shown.reloads, "-1 (no reload records)");
     assert.deepEqual(shown, expected, basename(file));
     assert.ok(await page.isVisible("#detail-fingerprint"), basename(file));
+    // The Russian half of every label is marked as Russian.
+    assert.equal(await page.$$eval("#facts dt", (dts) => dts.every((dt) => dt.querySelector("[lang=ru]"))), true);
   }
   assert.deepEqual(problems, []);
 });

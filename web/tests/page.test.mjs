@@ -45,7 +45,8 @@ function assertShowsReport(shown, report, separator) {
   if (!Number.isInteger(report.reloadPercent)) assert.ok(shown.reloadPercent.includes(separator));
   assert.equal(shown.edited, report.edited, name);
   assert.equal(shown.maxReloads, String(report.maxReloads), name);
-  assert.equal(shown.light, report.light, name);
+  // A file that is not a whole save shows the neutral lamp instead of the command's light.
+  assert.equal(shown.light, report.integrity === "ok" ? report.light : "none", name);
   assert.notEqual(shown.meaning, "", name);
 }
 
@@ -165,9 +166,11 @@ describe("loading", () => {
     await loadSave(page, tooLarge);
     const [report] = reportJson(["too-large.SAV"], scratch);
     assert.match(report.error, /too large/);
-    const shown = await shownFields(page);
-    assert.equal(shown.error, asShown(report.error));
-    assert.deepEqual({ ...shown, error: "" }, before);
+    // Beside Load File, not under the parameters.
+    assert.equal(await page.textContent("#loadError"), asShown(report.error));
+    assert.deepEqual(await shownFields(page), before);
+    await loadSave(page, realSaves[0]);
+    assert.equal(await page.textContent("#loadError"), "");
   });
 
   test("Save expanded downloads the expanded save under its own name", async () => {
@@ -205,5 +208,39 @@ describe("loading", () => {
     } finally {
       await server.stop();
     }
+  });
+});
+
+describe("an honest lamp", () => {
+  test("a file that is not a whole save shows a neutral lamp with the reason", async () => {
+    const { page } = await openPage(browser);
+    const cases = [
+      [writeSave(scratch, "notes.SAV", Buffer.from("These are my notes, not a save.\n")),
+        "Not a whole save: not a Civ3 save (Не целое сохранение: не сохранение Civ3)"],
+      [writeSave(scratch, "cut.SAV", readFileSync(realSaves.find((f) => basename(f) === "cotm162.SAV"))
+        .subarray(0, 100_000)), "Not a whole save: truncated (Не целое сохранение: обрезано)"],
+    ];
+    for (const [file, words] of cases) {
+      await loadSave(page, file);
+      const [report] = reportJson([basename(file)], scratch);
+      assert.notEqual(report.integrity, "ok");
+      assert.ok(["green", "yellow", "red"].includes(report.light), "the command keeps its light");
+      const shown = await shownFields(page);
+      assert.equal(shown.light, "none", basename(file));
+      assert.equal(shown.meaning, words);
+      // Editing a parameter leaves it neutral.
+      await page.fill("#days", "1000");
+      assert.equal((await shownFields(page)).light, "none");
+      await page.fill("#days", "30");
+
+      await page.setInputFiles("#batch", file);
+      await settled(page);
+      const cell = page.locator("#table td[data-column=light]").last();
+      assert.equal(await cell.textContent(), words);
+      assert.equal(await cell.locator(".dot").getAttribute("class"), "dot none");
+    }
+    // A whole save lights up again.
+    await loadSave(page, realSaves[0]);
+    assert.notEqual((await shownFields(page)).light, "none");
   });
 });

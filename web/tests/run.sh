@@ -9,12 +9,15 @@ root="$(cd "$web/.." && pwd)"
 page_dir="$(cd "${1:?usage: web/tests/run.sh WEB_DIR VEXMOOR_BINARY}" && pwd)"
 binary="$(cd "$(dirname "${2:?usage: web/tests/run.sh WEB_DIR VEXMOOR_BINARY}")" && pwd)/$(basename "$2")"
 
-# npm ci when the installed playwright-core is not the one the lock file pins.
+# npm ci when an installed package (playwright-core, axe-core) is not the one the lock file pins.
 installed_version() {
-    node -p "require('$web/node_modules/playwright-core/package.json').version" 2>/dev/null || true
+    node -p "require('$web/node_modules/$1/package.json').version" 2>/dev/null || true
 }
-pinned="$(node -p "require('$web/package-lock.json').packages['node_modules/playwright-core'].version")"
-if [ "$(installed_version)" != "$pinned" ]; then
+pinned_version() {
+    node -p "require('$web/package-lock.json').packages['node_modules/$1'].version"
+}
+if [ "$(installed_version playwright-core)" != "$(pinned_version playwright-core)" ] ||
+    [ "$(installed_version axe-core)" != "$(pinned_version axe-core)" ]; then
     (cd "$web" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
 fi
 

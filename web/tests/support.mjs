@@ -173,3 +173,15 @@ export async function serveFolder(dir) {
     }),
   };
 }
+
+// Runs axe-core (pinned in package-lock.json) on the page as it stands: its violations,
+// each as "rule: the elements it names".
+const axeSource = readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
+export async function axeViolations(page) {
+  if (!(await page.evaluate(() => typeof window.axe === "object"))) await page.evaluate(axeSource);
+  const violations = await page.evaluate(async () => {
+    const result = await window.axe.run(document, { resultTypes: ["violations"] });
+    return result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);
+  });
+  return violations;
+}

@@ -1,0 +1,60 @@
+// Start-up: the controls wait for the engine, and a browser that cannot run it is told so
+// in one sentence with no control pretending to work.
+import assert from "node:assert/strict";
+import { after, before, test } from "node:test";
+
+import { launchBrowser, pageUrl } from "./support.mjs";
+
+let browser;
+before(async () => { browser = await launchBrowser(); });
+after(async () => { await browser.close(); });
+
+// The page with WebAssembly changed before any script of the page runs.
+async function openWith(script) {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  const requests = [];
+  page.on("request", (request) => requests.push(request.url()));
+  await page.addInitScript(script);
+  await page.goto(pageUrl);
+  return { page, requests };
+}
+
+const controlsEnabled = (page) => page.$$eval("input, button",
+  (elements) => elements.filter((e) => !e.disabled).map((e) => e.id));
+
+test("the controls are disabled until the engine is ready", async () => {
+  // The engine's compilation never ends.
+  const { page } = await openWith(() => {
+    const never = () => new Promise(() => {});
+    WebAssembly.instantiate = never;
+    WebAssembly.instantiateStreaming = never;
+    WebAssembly.compile = never;
+  });
+  await page.waitForLoadState("load");
+  assert.equal(await page.getAttribute("body", "data-ready"), "false");
+  assert.deepEqual(await controlsEnabled(page), []);
+  assert.match(await page.textContent("#startup"), /^Starting… \(Запуск…\)$/);
+});
+
+for (const [what, script] of [
+  ["the engine's compilation fails", () => {
+    const fail = () => Promise.reject(new WebAssembly.CompileError("WebAssembly.instantiate(): invalid value type 0x1f"));
+    WebAssembly.instantiate = fail;
+    WebAssembly.instantiateStreaming = fail;
+    WebAssembly.compile = fail;
+  }],
+  ["the browser has no WebAssembly", () => { delete globalThis.WebAssembly; }],
+]) {
+  test(`one plain sentence when ${what}`, async () => {
+    const { page, requests } = await openWith(script);
+    await page.waitForSelector("body[data-ready=failed]", { timeout: 20000 });
+    assert.equal(await page.textContent("#startup"),
+      "This page needs a browser from 2022 or later: Chrome or Edge 95, Firefox 100, Safari 15.2 or newer. " +
+      "(Этой странице нужен браузер 2022 года или новее: Chrome или Edge 95, Firefox 100, Safari 15.2 или новее.)");
+    assert.equal(await page.getAttribute("#startup span", "lang"), "ru");
+    assert.deepEqual(await controlsEnabled(page), []);
+    assert.equal(await page.textContent("#error"), "");
+    assert.deepEqual(requests.filter((url) => !/^(file|data|blob):/.test(url)), []);
+  });
+}
