@@ -91,8 +91,9 @@
       });
     }
 
-    // Single saves have a worker of their own, so one picked during a batch is shown at once.
-    const single = startWorker();
+    // Single saves have a worker of their own, so one picked during a batch is shown at once;
+    // it starts with the first of them, so that a referee's batch does not pay for it.
+    let single = null;
     const pool = Array.from({ length: Math.max(1, Math.min(navigator.hardwareConcurrency || 2, 8)) },
       startWorker);
 
@@ -175,6 +176,7 @@
     async function loadSave(file) {
       const placeholder = $("fileName").dataset.placeholder === "true";
       $("fileName").textContent = `${file.name} …`;
+      single ||= startWorker();
       const answer = await ask(single, { kind: "load", file, name: file.name });
       const result = answer.result;
       if (result.error) {
@@ -214,10 +216,10 @@
       }));
     }
 
-    // The date as the browser's language writes it, from the even second the program keeps.
+    // The date as the browser's language writes it, of the file time the engine gives (the
+    // even second the program keeps, local "yyyy-MM-ddTHH:mm:ss", which Date reads as local).
     function dateText(lastModified) {
-      const seconds = Math.floor(lastModified / 2000) * 2;
-      return new Date(seconds * 1000).toLocaleString(navigator.language);
+      return new Date(engine.fileTime(lastModified)).toLocaleString(navigator.language);
     }
 
     $("file").addEventListener("change", () => {
@@ -259,10 +261,11 @@
           const { index, file, name } = state.queue.shift();
           const serial = state.serial;
           state.reading += 1;
-          ask(entry, { kind: "read", file, name }).then((message) => {
+          const judgedWith = state.judgedWith;
+          ask(entry, { kind: "read", file, name, parameters: judgedWith }).then((message) => {
             if (serial !== state.serial) return;
             state.reading -= 1;
-            addRow(index, message.row);
+            addRow(index, message.row, judgedWith === state.judgedWith ? message.report : null);
           }, () => {
             if (serial === state.serial) state.reading -= 1;
           });
@@ -294,12 +297,16 @@
       row.report = engine.reportRow(row, state.judgedWith);
     }
 
-    function addRow(index, answer) {
+    // A row as the worker read it, with its report when the worker judged it with the
+    // parameters that hold now.
+    function addRow(index, answer, report) {
       const { file, fileTime, error, reading } = answer;
-      const row = error
-        ? { index, file, fileTime, loadError: error, report: engine.unloadedRow(file, error) }
-        : { index, file, fileTime, reading };
-      judgeRow(row);
+      const row = error ? { index, file, fileTime, loadError: error, report }
+        : { index, file, fileTime, reading, report };
+      if (!report) {
+        if (error) row.report = engine.unloadedRow(file, error);
+        else judgeRow(row);
+      }
       state.rows[index] = row;
       state.fresh.push(row);
       scheduleDraw();
@@ -411,6 +418,7 @@
     function fileNameCell(name) {
       const td = document.createElement("td");
       td.className = "text file";
+      td.setAttribute("role", "cell");
       td.dataset.column = "file";
       td.title = name;
       const parts = name.split(/(?<=[_.-])/);
@@ -443,11 +451,13 @@
 
     function buildRow(row) {
       const tr = document.createElement("tr");
+      tr.setAttribute("role", "row");
       const { cells } = row.report;
       tr.append(fileNameCell(cells[0]));
       if (row.loadError) {
         const td = document.createElement("td");
         td.className = "failed";
+        td.setAttribute("role", "cell");
         td.colSpan = columns.keys.length - 1;
         td.textContent = cells[1];
         tr.append(td);
@@ -455,6 +465,7 @@
       }
       for (let i = 1; i < cells.length; ++i) {
         const td = document.createElement("td");
+        td.setAttribute("role", "cell");
         td.dataset.column = columns.keys[i];
         td.className = columns.align[i] === "left" ? "text" : "num";
         fillCell(td, row.report, i);
@@ -526,6 +537,7 @@
     $("table").tHead.rows[0].replaceChildren(...columns.keys.map((key, i) => {
       const th = document.createElement("th");
       th.scope = "col";
+      th.setAttribute("role", "columnheader");
       th.dataset.column = key;
       if (columns.align[i] === "left") th.className = "text";
       const button = document.createElement("button");

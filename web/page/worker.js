@@ -5,9 +5,11 @@
 // files itself, so the bytes never pass through the page.
 //
 // Requests:  {id, kind: "load", file, name, separator}   one save, with its image
-//            {id, kind: "read", file, name, separator}   one save of a batch
+//            {id, kind: "read", file, name, separator, parameters}   one save of a batch
 // Answers:   {id, kind: "loaded", result, image}  (image: the expanded save, or null)
-//            {id, kind: "read", row}  (row: {file, fileTime} and the facts, or loadError)
+//            {id, kind: "read", row, report}  (row: {file, fileTime} and the facts or the
+//            error; report: its row of the report judged with the parameters, so that the
+//            page has nothing to do for it unless they changed meanwhile)
 //            {id, kind: "failed", message}
 
 /* global openVexmoorEngine */
@@ -39,7 +41,9 @@ async function handle(request) {
     const image = result.error ? null : engine.image().buffer;
     self.postMessage({ id: request.id, kind: "loaded", result, image }, image ? [image] : []);
   } else {
-    self.postMessage({ id: request.id, kind: "read", row: result });
+    const report = result.error ? engine.unloadedRow(result.file, result.error)
+      : engine.reportRow(result, request.parameters);
+    self.postMessage({ id: request.id, kind: "read", row: result, report });
   }
 }
 

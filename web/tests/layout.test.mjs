@@ -54,8 +54,11 @@ function measure() {
     const light = tr.querySelector("td[data-column=light]");
     return light && light.getClientRects().length === 0;
   }).length;
+  // The table uses the width it has, no more.
+  const wrap = document.getElementById("tablewrap");
+  const tableOverflow = wrap.scrollWidth - wrap.clientWidth;
   return {
-    overlaps, outside, brokenCells, apart,
+    overlaps, outside, brokenCells, apart, tableOverflow,
     sideways: document.documentElement.scrollWidth - window.innerWidth,
   };
 }
@@ -81,6 +84,7 @@ for (const locale of ["en-US", "ru-RU"]) {
       assert.equal(shown.sideways, 0, `sideways scrolling at ${width} px`);
       assert.deepEqual(shown.brokenCells, [], `cells broken inside a word at ${width} px`);
       assert.equal(shown.apart, 0, `a verdict not beside its file at ${width} px`);
+      assert.ok(shown.tableOverflow <= 0, `the table scrolls sideways at ${width} px`);
     }
     assert.deepEqual(problems, []);
   });

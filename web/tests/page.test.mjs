@@ -244,3 +244,11 @@ describe("an honest lamp", () => {
     assert.notEqual((await shownFields(page)).light, "none");
   });
 });
+
+test("the file's date is the even second the program keeps", async () => {
+  const { page } = await openPage(browser, { locale: "ru-RU" });
+  const file = writeSave(scratch, "odd-second.sav", syntheticSave(), new Date(2004, 2, 14, 21, 5, 33));
+  await loadSave(page, file);
+  const expected = await page.evaluate(() => new Date(2004, 2, 14, 21, 5, 32).toLocaleString("ru-RU"));
+  assert.equal(await page.textContent("#fileDate"), expected);
+});

@@ -53,9 +53,11 @@ export async function openPage(browser, { locale = "en-US", url = pageUrl } = {}
   return { page, context, requests, problems };
 }
 
-// Waits until the worker has answered everything asked of it.
+// Waits until the workers have answered everything asked of them and the page has drawn it.
 export async function settled(page) {
   await page.waitForFunction(() => document.body.dataset.pending === "0", null, { timeout: 60000 });
+  // Rows read are drawn at the next frame.
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
 }
 
 export async function loadSave(page, file) {
