@@ -1,8 +1,9 @@
-// Takes the picture of the page for the README: one real save loaded, and both real saves
-// in the referees' table.   node tools/screenshot.mjs WEB_DIR SAVES_DIR OUT_PNG
-import { readdirSync } from "node:fs";
+// Takes the picture of the page for the README: one real save loaded with its details open,
+// and the referees' table with the real saves and a cut copy of one (its integrity and
+// neutral lamp).   node tools/screenshot.mjs WEB_DIR SAVES_DIR OUT_PNG
+import { readdirSync, readFileSync } from "node:fs";
 import { createRequire } from "node:module";
-import { join, resolve } from "node:path";
+import { basename, join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
 
 const require = createRequire(import.meta.url);
@@ -17,12 +18,22 @@ const browser = await chromium.launch({
     "--disable-background-networking", "--disable-component-update", "--disable-sync"],
 });
 try {
-  const page = await browser.newPage({ locale: "en-US", viewport: { width: 1040, height: 900 } });
+  const page = await browser.newPage({ locale: "en-US", viewport: { width: 1280, height: 900 } });
   await page.goto(pathToFileURL(resolve(webDir, "index.html")).href);
   await page.waitForSelector("body[data-ready=true]");
   await page.setInputFiles("#file", saves.at(-1));
-  await page.setInputFiles("#batch", saves);
-  await page.waitForFunction(() => !document.getElementById("downloadCsv").disabled);
+  await page.click("#details summary");
+  const cut = { name: "cut download.SAV", mimeType: "application/octet-stream",
+    buffer: readFileSync(saves[0]).subarray(0, 100_000) };
+  const whole = saves.map((file) => ({ name: basename(file), mimeType: "application/octet-stream",
+    buffer: readFileSync(file) }));
+  await page.setInputFiles("#batch", [...whole, cut]);
+  await page.waitForFunction(() => document.body.dataset.pending === "0" &&
+    !document.getElementById("downloadCsv").disabled);
+  // The whole page in view: rows out of view are not drawn (content-visibility).
+  const height = await page.evaluate(() => document.documentElement.scrollHeight);
+  await page.setViewportSize({ width: 1280, height });
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
   await page.screenshot({ path: out, fullPage: true });
 } finally {
   await browser.close();

@@ -1,0 +1,179 @@
+// The page against `vexmoor report` on the same files, in headless Chromium: a batch of
+// 1,000 saves (time, longest gap between frames, keystroke answers, the page process's peak
+// memory) and one 12 MB save, plain and compressed, on a warmed page. Not a test: prints
+// each figure beside its target.
+//   node page-bench.mjs WEB_DIR VEXMOOR SAVES_DIR PLAIN_12MB COMPRESSED_12MB
+import { spawnSync } from "node:child_process";
+import { linkSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { createRequire } from "node:module";
+import { tmpdir } from "node:os";
+import { basename, dirname, join, resolve } from "node:path";
+import { pathToFileURL } from "node:url";
+
+const require = createRequire(import.meta.url);
+const { chromium } = require("playwright-core");
+const [webDir, vexmoor, savesDir, plain12, compressed12] = process.argv.slice(2).map((p) => resolve(p));
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+// 1,000 saves: links to the real saves under distinct names, and one in twenty damaged
+// (cut short, or not a save at all).
+const work = mkdtempSync(join(tmpdir(), "vexmoor-page-bench-"));
+process.on("exit", () => rmSync(work, { recursive: true, force: true }));
+const real = readdirSync(savesDir).filter((n) => /\.(sav|SAV)$/.test(n)).map((n) => join(savesDir, n));
+const names = [];
+for (let i = 0; i < 1000; ++i) {
+  const name = `game-${String(i).padStart(4, "0")}.SAV`;
+  if (i % 20 === 7) writeFileSync(join(work, name), readFileSync(real[0]).subarray(0, 5000 + i * 10));
+  else if (i % 20 === 13) writeFileSync(join(work, name), `not a save ${i}\n`);
+  else linkSync(real[i % real.length], join(work, name));
+  names.push(name);
+}
+
+// The command's time: the median of runs of the whole process.
+function commandMs(args, cwd, runs) {
+  const times = [];
+  let stdout = "";
+  for (let i = 0; i < runs; ++i) {
+    const start = process.hrtime.bigint();
+    const run = spawnSync(vexmoor, args, { cwd, encoding: "utf8", maxBuffer: 1 << 28 });
+    times.push(Number(process.hrtime.bigint() - start) / 1e6);
+    if (run.status !== 0 && run.status !== 1) throw new Error(`vexmoor ${args[0]}: ${run.stderr}`);
+    stdout = run.stdout;
+  }
+  return { ms: median(times), stdout };
+}
+
+// The resident memory of the page's renderer process, sampled until stopped: its peak.
+function sampleRenderers(marker) {
+  const pids = () => readdirSync("/proc").filter((p) => /^\d+$/.test(p));
+  const cmdline = (pid) => { try { return readFileSync(`/proc/${pid}/cmdline`, "utf8"); } catch { return ""; } };
+  const parent = (pid) => { try { return readFileSync(`/proc/${pid}/stat`, "utf8").split(") ")[1].split(" ")[1]; } catch { return ""; } };
+  const rss = (pid) => { try { return Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, "utf8"))[1]) * 1024; } catch { return 0; } };
+  const browserPid = pids().find((p) => cmdline(p).includes(marker) && !cmdline(p).includes("--type="));
+  let peak = 0;
+  const timer = setInterval(() => {
+    for (const pid of pids()) {
+      if (!cmdline(pid).includes("--type=renderer")) continue;
+      let up = parent(pid);
+      while (up && up !== "0" && up !== "1" && up !== browserPid) up = parent(up);
+      if (up === browserPid) peak = Math.max(peak, rss(pid));
+    }
+  }, 50);
+  return { stop() { clearInterval(timer); return peak; } };
+}
+
+const marker = `--vexmoor-bench=${process.pid}`;
+const browser = await chromium.launch({
+  executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
+  args: ["--headless", "--no-sandbox", "--disable-gpu", "--no-first-run", marker],
+});
+const pageUrl = pathToFileURL(join(webDir, "index.html")).href;
+
+async function openPage() {
+  const page = await (await browser.newContext({ viewport: { width: 1280, height: 900 } })).newPage();
+  await page.goto(pageUrl);
+  await page.waitForSelector("body[data-ready=true]", { timeout: 30000 });
+  return page;
+}
+
+// --- a batch of 1,000 saves ------------------------------------------------------------
+
+const command = commandMs(["report", "--csv", "--jobs", "2", ...names], work, 3);
+const page = await openPage();
+const memory = sampleRenderers(marker);
+// In the page: the time from the choice to the last row drawn (the CSV offered), the gaps
+// between frames meanwhile, and for each keystroke the time from the key to the next frame
+// after the page answered it.
+await page.evaluate(() => {
+  const bench = { gaps: [], keys: [], done: null };
+  window.bench = bench;
+  document.getElementById("batch").addEventListener("change", () => { bench.start = performance.now(); }, { capture: true });
+  let last = null;
+  const frame = (now) => {
+    if (last !== null && bench.start && bench.done === null) bench.gaps.push(now - last);
+    last = now;
+    requestAnimationFrame(frame);
+  };
+  requestAnimationFrame(frame);
+  document.getElementById("days").addEventListener("keydown", (event) => {
+    const pressed = event.timeStamp;
+    requestAnimationFrame(() => setTimeout(() => bench.keys.push(performance.now() - pressed), 0));
+  }, { capture: true });
+  bench.finished = new Promise((resolve) => {
+    new MutationObserver(() => {
+      if (bench.start && document.body.dataset.pending === "0" && !document.getElementById("downloadCsv").disabled && bench.done === null) {
+        bench.done = performance.now() - bench.start;
+        resolve();
+      }
+    }).observe(document.body, { attributes: true, subtree: true, attributeFilter: ["disabled", "data-pending"] });
+  });
+});
+await page.click("#days");
+await page.setInputFiles("#batch", names.map((n) => join(work, n)));
+let typing = true;
+const typist = (async () => {
+  for (let i = 0; typing; ++i) {
+    await page.keyboard.press(i % 2 === 0 ? "End" : "Backspace");
+    await page.keyboard.press(i % 2 === 0 ? "0" : "End");
+    await new Promise((r) => setTimeout(r, 200));
+  }
+})();
+await page.evaluate(() => window.bench.finished);
+typing = false;
+await typist;
+const batch = await page.evaluate(() => ({ done: window.bench.done, gaps: window.bench.gaps, keys: window.bench.keys }));
+const peak = memory.stop();
+// The CSV is the command's, once the parameters are back as the command's.
+await page.fill("#days", "30");
+const [download] = await Promise.all([page.waitForEvent("download"), page.click("#downloadCsv")]);
+const chunks = [];
+for await (const chunk of await download.createReadStream()) chunks.push(chunk);
+const csvSame = Buffer.concat(chunks).toString("utf8") === command.stdout;
+
+// --- one 12 MB save, on a warmed page --------------------------------------------------
+
+async function pageShowMs(file, runs) {
+  const times = [];
+  await page.evaluate(() => {
+    window.shownAt = () => new Promise((resolve) => {
+      const before = document.body.dataset.shown;
+      new MutationObserver((_, observer) => {
+        if (document.body.dataset.shown !== before) {
+          observer.disconnect();
+          requestAnimationFrame(() => setTimeout(() => resolve(performance.now()), 0));
+        }
+      }).observe(document.body, { attributes: true, attributeFilter: ["data-shown"] });
+    });
+    document.getElementById("file").addEventListener("change", () => { window.chosenAt = performance.now(); }, { capture: true });
+  });
+  for (let i = 0; i < runs + 1; ++i) {
+    const shown = page.evaluate(() => window.shownAt());
+    await page.setInputFiles("#file", file);
+    const at = await shown;
+    if (i > 0) times.push(at - (await page.evaluate(() => window.chosenAt)));  // the first warms
+  }
+  return median(times);
+}
+const single = [];
+for (const [what, file] of [["plain", plain12], ["compressed", compressed12]]) {
+  const commandTime = commandMs(["report", "--csv", basename(file)], dirname(file), 7).ms;
+  single.push({ what, size: readFileSync(file).length, page: await pageShowMs(file, 7), command: commandTime });
+}
+await browser.close();
+
+// --- the figures ------------------------------------------------------------------------
+
+const mb = (bytes) => (bytes / 1e6).toFixed(0);
+const ms = (t) => `${t.toFixed(0)} ms`;
+const line = (what, figure, target, ok) => console.log(`${what.padEnd(52)} ${figure.padEnd(28)} target ${target}${ok ? "" : "  (missed)"}`);
+console.log("== the page against vexmoor report (headless Chromium)");
+line("1,000 saves: page / report --csv --jobs 2", `${ms(batch.done)} / ${ms(command.ms)} = ${(batch.done / command.ms).toFixed(2)}x`, "at most 3x", batch.done <= 3 * command.ms);
+const longestGap = Math.max(...batch.gaps);
+line("  longest gap between frames during the batch", ms(longestGap), "at most 100 ms", longestGap <= 100);
+const keyMedian = median(batch.keys);
+line(`  keystroke to next frame (median of ${batch.keys.length})`, `${ms(keyMedian)} (longest ${ms(Math.max(...batch.keys))})`, "at most 50 ms", keyMedian <= 50);
+line("  page process's peak memory", `${mb(peak)} MB`, "under 200 MB", peak < 200e6);
+line("  CSV the same as the command's", csvSame ? "yes" : "NO", "yes", csvSame);
+for (const s of single) {
+  line(`one 12 MB save (${s.what}, ${mb(s.size)} MB file): page / report --csv`, `${ms(s.page)} / ${ms(s.command)} = ${(s.page / s.command).toFixed(2)}x`, "at most 2x", s.page <= 2 * s.command);
+}
