@@ -63,6 +63,11 @@ class JsonText {
         return *this;
     }
 
+    // Objects that finish() of other JsonTexts made.
+    JsonText& addObjects(std::string_view key, const std::vector<std::string>& objects) {
+        return list(key, objects, [this](const std::string& object) { out_ += object; });
+    }
+
     std::string finish() { return out_ + '}'; }
 
   private:

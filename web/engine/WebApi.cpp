@@ -24,6 +24,7 @@
 #include "core/SaveFacts.h"
 #include "core/SaveImage.h"
 #include "core/SaveIntegrity.h"
+#include "core/SaveSeries.h"
 #include "web/engine/JsonText.h"
 
 namespace {
@@ -36,6 +37,8 @@ struct Engine {
     // memory for buffers.
     std::unique_ptr<core::SaveImage> image;
     std::string reply;
+    // The rows of the series being put together (vx_series_add), in the page's order.
+    std::vector<core::ReportRow> series;
 };
 
 const char* answer(Engine* engine, std::string json) {
@@ -164,12 +167,15 @@ std::string describe(const core::SaveReading& reading, const char* decimalSepara
         .finish();
 }
 
-// A row of the table and the CSV, with the separator of the table's percentage.
-std::string describe(const core::ReportRow& row, const char* decimalSeparator) {
+// A row of the table and the CSV, with the separator of the table's percentage; with the
+// series' columns when series says so.
+std::string describe(const core::ReportRow& row, const char* decimalSeparator,
+                     core::SeriesColumns series = core::SeriesColumns::Hidden) {
+    const core::ProfileColumn noProfile = core::ProfileColumn::Hidden;
     JsonText json;
-    json.add("csv", core::csvLine(row))
-        .add("cells", core::tableCells(row, decimalSeparator))
-        .add("sort", core::sortValues(row))
+    json.add("csv", core::csvLine(row, noProfile, series))
+        .add("cells", core::tableCells(row, decimalSeparator, noProfile, series))
+        .add("sort", core::sortValues(row, noProfile, series))
         .add("judged", row.judged());
     if (row.verdict) {
         const core::Wording meaning = core::lightWording(row.verdict->light, row.facts.edited);
@@ -274,24 +280,28 @@ EMSCRIPTEN_KEEPALIVE const char* vx_check_parameters(Engine* engine, const char*
 }
 
 // The columns of the table of saves (keys, headers, alignment, how each sorts) and the
-// CSV's header line.
-EMSCRIPTEN_KEEPALIVE const char* vx_report_columns(Engine* engine) {
+// CSV's header line; with the series' columns when series is not 0.
+EMSCRIPTEN_KEEPALIVE const char* vx_report_columns(Engine* engine, int series) {
+    const core::SeriesColumns seriesColumns =
+        series ? core::SeriesColumns::Shown : core::SeriesColumns::Hidden;
     std::vector<std::string> keys, headers, russianHeaders, align, sort;
-    for (const core::ReportColumn& column : core::reportColumns()) {
+    for (const core::ReportColumn& column :
+         core::reportColumns(core::ProfileColumn::Hidden, seriesColumns)) {
         keys.emplace_back(column.key);
         headers.emplace_back(column.header);
         russianHeaders.emplace_back(core::factLabel(column.key)->russian);
         align.emplace_back(column.align == core::ReportColumn::Align::Left ? "left" : "right");
         sort.emplace_back(column.sort == core::ReportColumn::Sort::ByText ? "text" : "value");
     }
-    return answer(engine, JsonText()
-                              .add("keys", keys)
-                              .add("headers", headers)
-                              .add("russianHeaders", russianHeaders)
-                              .add("align", align)
-                              .add("sort", sort)
-                              .add("csvHeader", core::csvHeader())
-                              .finish());
+    return answer(engine,
+                  JsonText()
+                      .add("keys", keys)
+                      .add("headers", headers)
+                      .add("russianHeaders", russianHeaders)
+                      .add("align", align)
+                      .add("sort", sort)
+                      .add("csvHeader", core::csvHeader(core::ProfileColumn::Hidden, seriesColumns))
+                      .finish());
 }
 
 // The row of a loaded save, judged with the parameter texts (which vx_check_parameters
@@ -334,6 +344,62 @@ EMSCRIPTEN_KEEPALIVE const char* vx_file_time(Engine* engine, double millisecond
                   year < 0 ? -year : year, local.tm_mon + 1, local.tm_mday, local.tm_hour,
                   local.tm_min, local.tm_sec);
     return answer(engine, JsonText().add("text", std::string_view(text)).finish());
+}
+
+// A series of saves judged as one game ("Check as one game"): the page empties it, adds
+// each save's row as for vx_report_row (or vx_report_unloaded), then judges it.
+EMSCRIPTEN_KEEPALIVE void vx_series_clear(Engine* engine) {
+    engine->series.clear();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* vx_series_add(Engine* engine, const char* file,
+                                               const char* fileTime, const char* readingText,
+                                               const char* days, const char* sessions,
+                                               const char* minMinutes,
+                                               const char* decimalSeparator) {
+    return answerOrError(engine, [&] {
+        const core::ReloadParameters parameters =
+            core::parseReloadParameters(days, sessions, minMinutes, decimalSeparator);
+        engine->series.push_back(
+            core::judgedRow(file, fileTime, readingOf(readingText), parameters));
+        return std::string("{}");
+    });
+}
+
+EMSCRIPTEN_KEEPALIVE const char* vx_series_add_unloaded(Engine* engine, const char* file,
+                                                        const char* error) {
+    return answerOrError(engine, [&] {
+        engine->series.push_back(core::unloadedRow(file, error));
+        return std::string("{}");
+    });
+}
+
+// The series added so far as series number, judged with the parameter texts: {heading,
+// continuous, rows}, its rows in the game's order, each as vx_report_row's with the
+// series' columns and its place among the rows added ("index").
+EMSCRIPTEN_KEEPALIVE const char* vx_series_judge(Engine* engine, std::int32_t number,
+                                                 const char* days, const char* sessions,
+                                                 const char* minMinutes,
+                                                 const char* decimalSeparator) {
+    return answerOrError(engine, [&] {
+        const core::ReloadParameters parameters =
+            core::parseReloadParameters(days, sessions, minMinutes, decimalSeparator);
+        const std::vector<std::size_t> order = core::seriesOrder(engine->series);
+        const std::vector<core::ReportRow> rows =
+            core::judgeSeries(std::move(engine->series), number, parameters);
+        engine->series.clear();
+        std::vector<std::string> described;
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+            std::string row = describe(rows[k], decimalSeparator, core::SeriesColumns::Shown);
+            row.pop_back();  // the closing brace: the index joins the object
+            described.push_back(row + ",\"index\":" + std::to_string(order[k]) + '}');
+        }
+        return JsonText()
+            .add("heading", core::seriesHeading(number, rows))
+            .add("continuous", core::continuous(rows))
+            .addObjects("rows", described)
+            .finish();
+    });
 }
 
 // The decoder alone, for the benchmark.

@@ -171,6 +171,8 @@
       serial: 0,         // answers of an earlier (cleared or cancelled) batch are dropped
       judgedWith: parameters(),
       sort: { column: null, ascending: true },
+      seriesOf: new Map(),  // a row's series (its folder, "" for files) by its index
+      oneGame: false,       // "Check as one game": the rows as series, as `vexmoor report --series`
     };
 
     async function loadSave(file) {
@@ -277,7 +279,9 @@
     // Adds saves to the table (after those there), in the order given.
     function addSaves(entries) {
       if (entries.length === 0) return;
-      for (const { file, name } of entries) {
+      for (const { file, name, series } of entries) {
+        // A folder's saves are one series, the saves chosen or dropped as files one more.
+        state.seriesOf.set(state.rows.length, series ?? "");
         state.queue.push({ index: state.rows.length, file, name });
         state.rows.push(null);
       }
@@ -307,6 +311,7 @@
         if (error) row.report = engine.unloadedRow(file, error);
         else judgeRow(row);
       }
+      row.series = state.seriesOf.get(index);
       state.rows[index] = row;
       state.fresh.push(row);
       scheduleDraw();
@@ -319,6 +324,7 @@
       requestAnimationFrame(() => {
         drawPending = false;
         drawFresh();
+        drawSeries();
         showBatchState();
       });
     }
@@ -365,6 +371,7 @@
       state.rows = [];
       state.order = [];
       state.fresh = [];
+      state.seriesOf = new Map();
       $("table").tBodies[0].replaceChildren();
       $("tableEmpty").hidden = false;
       lastDone = -1;
@@ -403,6 +410,7 @@
         }
       }
       rejudgeNext = -1;
+      drawSeries();
       const sortKey = state.sort.column;
       if (sortKey === "light" || sortKey === "maxReloads") reorder();
       showBatchState();
@@ -516,7 +524,8 @@
           if (compare(state.order[mid], row) < 0) low = mid + 1;
           else high = mid;
         }
-        body.insertBefore(row.tr, low < state.order.length ? state.order[low].tr : null);
+        // As one game the body shows the series (drawSeries); the order is kept for later.
+        if (!state.oneGame) body.insertBefore(row.tr, low < state.order.length ? state.order[low].tr : null);
         state.order.splice(low, 0, row);
       }
       $("tableEmpty").hidden = state.order.length > 0;
@@ -524,6 +533,7 @@
 
     function reorder() {
       state.order.sort(compare);
+      if (state.oneGame) return;
       $("table").tBodies[0].append(...state.order.map((row) => row.tr));
       for (const th of $("table").tHead.rows[0].cells) {
         const sorted = th.dataset.column === state.sort.column;
@@ -534,7 +544,7 @@
     }
 
     // The header row: a button in each column to sort by it.
-    $("table").tHead.rows[0].replaceChildren(...columns.keys.map((key, i) => {
+    const plainHeader = columns.keys.map((key, i) => {
       const th = document.createElement("th");
       th.scope = "col";
       th.setAttribute("role", "columnheader");
@@ -556,12 +566,107 @@
       });
       th.append(button);
       return th;
-    }));
+    });
+    $("table").tHead.rows[0].replaceChildren(...plainHeader);
+
+    // --- one game -----------------------------------------------------------------------
+
+    // "Check as one game": the rows as series, one per folder and one of the files, in the
+    // order in which each first comes, each judged by the engine as `vexmoor report
+    // --series` judges it, in the game's order (the columns do not sort it). Null while off.
+    const seriesColumns = engine.reportColumns(true);
+    function seriesOfRows() {
+      if (!state.oneGame) return null;
+      const groups = new Map();
+      for (const row of state.rows.filter(Boolean)) {
+        if (!groups.has(row.series)) groups.set(row.series, []);
+        groups.get(row.series).push(row);
+      }
+      return Array.from(groups.values(), (rows, i) => {
+        const judged = engine.judgeSeries(i + 1, rows, state.judgedWith);
+        if (judged.error) return { heading: judged.error, rows: [] };
+        return { heading: judged.heading,
+          rows: judged.rows.map((report) => ({ ...rows[report.index], report })) };
+      });
+    }
+
+    function seriesCell(text, className, key) {
+      const td = document.createElement("td");
+      td.setAttribute("role", "cell");
+      td.className = className;
+      if (key) td.dataset.column = key;
+      td.textContent = text;
+      return td;
+    }
+
+    // The series' table in place of the table of saves, drawn whole.
+    function drawSeries() {
+      const series = seriesOfRows();
+      if (!series) return;
+      const lines = [];
+      for (const part of series) {
+        const heading = document.createElement("tr");
+        heading.className = "series-heading";
+        const th = document.createElement("th");
+        th.scope = "rowgroup";
+        th.colSpan = seriesColumns.keys.length;
+        th.className = "text";
+        th.textContent = part.heading;
+        heading.append(th);
+        lines.push(heading);
+        for (const row of part.rows) {
+          const tr = document.createElement("tr");
+          tr.setAttribute("role", "row");
+          const { cells } = row.report;
+          tr.append(fileNameCell(cells[0]));
+          if (row.loadError) {
+            const td = seriesCell(cells[1], "failed");
+            td.colSpan = seriesColumns.keys.length - 1;
+            tr.append(td);
+          } else {
+            for (let i = 1; i < cells.length; ++i) {
+              tr.append(seriesCell(cells[i], seriesColumns.align[i] === "left" ? "text" : "num",
+                seriesColumns.keys[i]));
+            }
+          }
+          lines.push(tr);
+        }
+      }
+      $("table").tBodies[0].replaceChildren(...lines);
+    }
+
+    $("oneGame").addEventListener("change", () => {
+      state.oneGame = $("oneGame").checked;
+      if (state.oneGame) {
+        $("table").tHead.rows[0].replaceChildren(...seriesColumns.keys.map((key, i) => {
+          const th = document.createElement("th");
+          th.scope = "col";
+          th.setAttribute("role", "columnheader");
+          th.dataset.column = key;
+          if (seriesColumns.align[i] === "left") th.className = "text";
+          const ru = document.createElement("span");
+          ru.lang = "ru";
+          ru.className = "ru";
+          ru.textContent = `(${seriesColumns.russianHeaders[i]})`;
+          th.append(seriesColumns.headers[i], " ", ru);
+          return th;
+        }));
+        drawSeries();
+      } else {
+        $("table").tHead.rows[0].replaceChildren(...plainHeader);
+        $("table").tBodies[0].replaceChildren(...state.order.map((row) => row.tr));
+      }
+    });
 
     // The CSV lists the saves in the order given, whatever the table's order.
     $("downloadCsv").addEventListener("click", () => {
       if (rejudgeNext >= 0) rejudgeSlice(true);
-      const csv = columns.csvHeader + state.rows.filter(Boolean).map((r) => r.report.csv).join("");
+      // As one game, series after series in the game's order, as `vexmoor report --series
+      // --csv` writes them.
+      const series = seriesOfRows();
+      const rows = series ? series.flatMap((part) => part.rows) : state.rows.filter(Boolean);
+      const csv = (series ? seriesColumns : columns).csvHeader +
+        rows.map((r) => r.report.csv).join("");
       download(new Blob([csv], { type: "text/csv" }), "vexmoor-report.csv");
     });
 
@@ -570,7 +675,7 @@
     function savesInFolder(folder, files) {
       return files.filter((f) => f.name.endsWith(".sav") || f.name.endsWith(".SAV"))
         .sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0))
-        .map((file) => ({ file, name: `${folder}/${file.name}` }));
+        .map((file) => ({ file, name: `${folder}/${file.name}`, series: folder }));
     }
 
     $("batch").addEventListener("change", () => {
@@ -658,7 +763,7 @@
 
     // --- ready --------------------------------------------------------------------------
 
-    for (const id of ["file", "edited", "days", "sessions", "minMinutes", "batch", "batchFolder"]) {
+    for (const id of ["file", "edited", "days", "sessions", "minMinutes", "batch", "batchFolder", "oneGame"]) {
       $(id).disabled = false;
     }
     judgeSave(null);

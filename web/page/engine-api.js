@@ -50,10 +50,11 @@ async function openVexmoorEngine(createModule) {
         [parameters.days, parameters.sessions, parameters.minMinutes, parameters.separator]);
     },
 
-    // The table of saves as `vexmoor report` has it: {keys, headers, align ("left" or
-    // "right"), sort ("text" or "value"), csvHeader}, one entry of each list per column.
-    reportColumns() {
-      return JSON.parse(module.UTF8ToString(module._vx_report_columns(handle)));
+    // The table of saves as `vexmoor report` has it (with `--series` when series is true):
+    // {keys, headers, align ("left" or "right"), sort ("text" or "value"), csvHeader}, one
+    // entry of each list per column.
+    reportColumns(series = false) {
+      return JSON.parse(module.UTF8ToString(module._vx_report_columns(handle, series ? 1 : 0)));
     },
 
     // The report's row of a loaded save ({file, fileTime, reading} with the reading load()
@@ -78,6 +79,25 @@ async function openVexmoorEngine(createModule) {
     // The report's row of a save that could not be loaded: {csv, cells, sort, judged}.
     unloadedRow(file, error) {
       return call("vx_report_unloaded", ["string", "string"], [file, error]);
+    },
+
+    // Rows (as reportRow() takes them, or {file, loadError}) judged as series number of one
+    // game, as `vexmoor report --series` does: {heading, continuous, rows}, the rows in the
+    // game's order, each as reportRow() gives it with the series' columns and its "index"
+    // among the rows given; or {error} for parameters the reload control rejects.
+    judgeSeries(number, rows, parameters) {
+      module._vx_series_clear(handle);
+      for (const row of rows) {
+        const added = row.loadError
+          ? call("vx_series_add_unloaded", ["string", "string"], [row.file, row.loadError])
+          : call("vx_series_add", ["string", "string", "string", "string", "string", "string",
+            "string"], [row.file, row.fileTime, row.reading, parameters.days, parameters.sessions,
+            parameters.minMinutes, parameters.separator]);
+        if (added.error) return added;
+      }
+      return call("vx_series_judge", ["number", "string", "string", "string", "string"],
+        [number, parameters.days, parameters.sessions, parameters.minMinutes,
+          parameters.separator]);
     },
 
     // The decoder alone, on memory of the module (for the benchmark).
