@@ -2,11 +2,9 @@
 
 #include <QFormLayout>
 #include <QLabel>
-#include <array>
-#include <optional>
-#include <string>
 #include <string_view>
 
+#include "core/FactTexts.h"
 #include "core/ReportRow.h"
 #include "core/SaveSeries.h"
 
@@ -14,56 +12,19 @@ namespace vexmoor {
 
 namespace {
 
-// A fact of the panel: the report's key whose value it shows, and its caption.
-struct Fact {
-    std::string_view key;
-    const char* caption;
-};
-
-constexpr std::array<Fact, 18> kFacts{{
-    {"integrity", "Integrity"},
-    {"version", "Version"},
-    {"product", "Product"},
-    {"difficulty", "Difficulty"},
-    {"difficultyLevel", "Difficulty level"},
-    {"players", "Players"},
-    {"humanPlayers", "Human players"},
-    {"mapSize", "Map size"},
-    {"mapSizeLevel", "Map size level"},
-    {"seed", "Seed"},
-    {"fingerprint", "Fingerprint"},
-    {"victory", "Victory"},
-    {"winner", "Winner"},
-    {"turnLimit", "Turn limit"},
-    {"year", "Year"},
-    {"reloads", "Reloads"},
-    {"rules", "Rules"},
-    {"footprint", "Footprint"},
-}};
-
-const QString kNoValue = QStringLiteral("—");
-
-QString objectNameOf(std::string_view key) {
-    return QStringLiteral("Details_") + QString::fromLatin1(key.data(), qsizetype(key.size()));
+QString bilingualText(std::string_view english, std::string_view russian) {
+    return QString::fromStdString(core::bilingual(english, russian));
 }
 
-// The report's text of key for this save, in a form that reads and wraps on screen, with
-// the note a number needs ("-4000 (beyond the standard calendar)").
-QString factText(const core::ReportRow& row, std::string_view key) {
-    const std::optional<std::string> value = core::notedText(row, key);
-    if (!value) {
-        // The report has no victory before there is one; the panel says so.
-        if (key == "victory" && row.identity.state == core::GameState::Running)
-            return QStringLiteral("none yet");
-        return kNoValue;
-    }
-    QString text = QString::fromStdString(*value);
-    if (key == "rules" || key == "footprint") {
-        if (text.isEmpty()) return QStringLiteral("none");
-        text.replace(u';', QStringLiteral(", "));
-    }
-    return text;
+// A line's caption in the captions' form, "English (Russian)".
+QString captionOf(std::string_view key) {
+    const core::Wording label = *core::factLabel(key);
+    return bilingualText(label.english, label.russian);
 }
+
+// The panel's own lines, which are not keys of the report.
+constexpr core::Wording kSincePrevious{"Since previous", "С предыдущего"};
+constexpr core::Wording kWatching{"Watching", "Наблюдение"};
 
 }  // namespace
 
@@ -73,28 +34,29 @@ DetailsPanel::DetailsPanel(QWidget* parent) : QWidget(parent), form_(new QFormLa
     form_->setVerticalSpacing(2);
     form_->setRowWrapPolicy(QFormLayout::DontWrapRows);
     form_->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    for (const Fact& fact : kFacts) {
-        auto* value = new QLabel(kNoValue, this);
-        value->setObjectName(objectNameOf(fact.key));
+    const auto line = [&](const QString& name, const QString& caption, const QString& text) {
+        auto* value = new QLabel(text, this);
+        value->setObjectName(QStringLiteral("Details_") + name);
         value->setWordWrap(true);
         value->setTextFormat(Qt::PlainText);
-        value->setAccessibleName(QString::fromLatin1(fact.caption));
-        form_->addRow(QString::fromLatin1(fact.caption) + u':', value);
-        values_.append(value);
-    }
-    const auto hiddenLine = [&](const char* name, const char* caption) {
-        auto* value = new QLabel(this);
-        value->setObjectName(QStringLiteral("Details_") + QLatin1String(name));
-        value->setWordWrap(true);
-        value->setTextFormat(Qt::PlainText);
-        value->setAccessibleName(QString::fromLatin1(caption));
-        form_->addRow(QString::fromLatin1(caption) + u':', value);
+        value->setAccessibleName(caption);
+        form_->addRow(caption + u':', value);
+        return value;
+    };
+    const QString noValue =
+        QString::fromUtf8(core::kNoValue.data(), qsizetype(core::kNoValue.size()));
+    for (const std::string_view key : core::detailKeys())
+        values_.append(
+            line(QString::fromLatin1(key.data(), qsizetype(key.size())), captionOf(key), noValue));
+    const auto hiddenLine = [&](const char* name, const QString& caption) {
+        QLabel* value = line(QLatin1String(name), caption, QString());
         form_->setRowVisible(value, false);
         return value;
     };
-    interval_ = hiddenLine("interval", "Since previous");
-    continuity_ = hiddenLine("continuity", "Continuity");
-    watchStatus_ = hiddenLine("watching", "Watching");
+    interval_ =
+        hiddenLine("interval", bilingualText(kSincePrevious.english, kSincePrevious.russian));
+    continuity_ = hiddenLine("continuity", captionOf("continuity"));
+    watchStatus_ = hiddenLine("watching", bilingualText(kWatching.english, kWatching.russian));
 }
 
 void DetailsPanel::showSeriesPlace(const core::ReportRow* row) {
@@ -110,8 +72,11 @@ void DetailsPanel::showReading(const core::SaveReading& reading) {
     row.facts = reading.facts;
     row.identity = reading.identity;
     row.integrity = reading.integrity;
-    for (std::size_t i = 0; i < kFacts.size(); ++i)
-        values_[qsizetype(i)]->setText(factText(row, kFacts[i].key));
+    qsizetype line = 0;
+    for (const std::string_view key : core::detailKeys()) {
+        const core::FactText value = core::detailText(row, key);
+        values_[line++]->setText(bilingualText(value.english, value.russian));
+    }
 }
 
 void DetailsPanel::showWatchStatus(const QString& status) {

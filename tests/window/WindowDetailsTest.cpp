@@ -62,18 +62,18 @@ TEST_F(DetailsTest, ListTheRefereeFactsOfARealSave) {
     };
     const Case cases[] = {
         {"cotm162.SAV",
-         {"ok", "24.10", "Conquests 1.22", "Deity", "6", "9", "1", "Standard", "2", "319381626",
-          "551b5070bd303f41", "0", "1", "540", "1230", "197",
+         {"ok (в порядке)", "24.10", "Conquests 1.22", "Deity", "6", "9", "1", "Standard", "2",
+          "319381626", "551b5070bd303f41", "0", "1", "540", "1230", "197",
           "dominationVictory, spaceRaceVictory, diplomaticVictory, conquestVictory, "
           "culturalVictory, preserveRandomSeed, culturalConversions",
-          "none"}},
+          "none (нет)"}},
         {"unc-test.sav",
-         {"ok", "24.10", "Conquests 1.22", "Warlord", "1", "4", "1", "Tiny", "0", "492735",
-          "20c443559b2f43f5", "none yet", "—", "540", "1340", "4",
+         {"ok (в порядке)", "24.10", "Conquests 1.22", "Warlord", "1", "4", "1", "Tiny", "0",
+          "492735", "20c443559b2f43f5", "none yet (пока нет)", "—", "540", "1340", "4",
           "dominationVictory, spaceRaceVictory, diplomaticVictory, conquestVictory, "
           "culturalVictory, culturallyLinkedStarts, respawnAiPlayers, preserveRandomSeed, "
           "culturalConversions, scientificLeaders",
-          "none"}},
+          "none (нет)"}},
     };
     action("DetailsAction")->trigger();
     for (const Case& c : cases) {
@@ -88,7 +88,7 @@ TEST_F(DetailsTest, ShowADashForWhatATextFileDoesNotHold) {
     const QString text = folder.filePath("notes.SAV");
     SaveBuilder().raw("These are my notes, not a save.\n").writeTo(text);
     load(std::optional<QString>(text));
-    const QStringList expected = {"not a Civ3 save",
+    const QStringList expected = {"not a Civ3 save (не сохранение Civ3)",
                                   "—",
                                   "—",
                                   "—",
@@ -105,10 +105,11 @@ TEST_F(DetailsTest, ShowADashForWhatATextFileDoesNotHold) {
                                   "—",
                                   "-1 (no reload records)",
                                   "—",
-                                  "none"};
+                                  "none (нет)"};
     EXPECT_EQ(facts(), expected);
     // Each value is named by its caption for screen readers.
-    EXPECT_EQ(child<QLabel>("Details_humanPlayers")->accessibleName(), "Human players");
+    EXPECT_EQ(child<QLabel>("Details_humanPlayers")->accessibleName(),
+              "Human players (Игроки-люди)");
 }
 
 // Saves of a localized install, of custom rules and of an extended game: the level and the
