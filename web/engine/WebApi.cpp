@@ -11,10 +11,13 @@
 #include <ctime>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
+#include "core/CompetitionProfile.h"
 #include "core/CoreError.h"
 #include "core/Explode.h"
 #include "core/FactTexts.h"
@@ -167,16 +170,51 @@ std::string describe(const core::SaveReading& reading, const char* decimalSepara
         .finish();
 }
 
-// A row of the table and the CSV, with the separator of the table's percentage; with the
-// series' columns when series says so.
+// The referee's keys the page's table can show besides the report's columns, in the
+// details' words; only the players sort by number.
+constexpr std::string_view kRefereeKeys[] = {"version", "difficulty", "players",
+                                             "mapSize", "footprint",  "fingerprint"};
+
+// A competition's verdict: profileName, profileOk and profileReasons.
+JsonText& addProfile(JsonText& json, const core::ProfileVerdict& verdict) {
+    return json.add("profileName", verdict.name)
+        .add("profileOk", verdict.ok)
+        .add("profileReasons", verdict.reasons);
+}
+
+// The profile a page passes back as the text vx_profile took; none when it is empty.
+std::optional<core::CompetitionProfile> profileOf(const char* text) {
+    if (*text == '\0') return std::nullopt;
+    return core::parseCompetitionProfile(text);
+}
+
+core::ProfileColumn profileColumn(bool shown) {
+    return shown ? core::ProfileColumn::Shown : core::ProfileColumn::Hidden;
+}
+
+// A row of the table and the CSV, with the separator of the table's percentage; the
+// profile's column when one was asked for, the series' columns when series says so, and
+// the profile's verdict when the row has one. A loaded row has the referee's cells
+// ([English, Russian] each) and the players' number to sort by.
 std::string describe(const core::ReportRow& row, const char* decimalSeparator,
+                     core::ProfileColumn profile = core::ProfileColumn::Hidden,
                      core::SeriesColumns series = core::SeriesColumns::Hidden) {
-    const core::ProfileColumn noProfile = core::ProfileColumn::Hidden;
     JsonText json;
-    json.add("csv", core::csvLine(row, noProfile, series))
-        .add("cells", core::tableCells(row, decimalSeparator, noProfile, series))
-        .add("sort", core::sortValues(row, noProfile, series))
+    json.add("csv", core::csvLine(row, profile, series))
+        .add("cells", core::tableCells(row, decimalSeparator, profile, series))
+        .add("sort", core::sortValues(row, profile, series))
         .add("judged", row.judged());
+    if (row.profile) addProfile(json, *row.profile);
+    if (row.loadError.empty()) {
+        std::string referee = "[";
+        for (const std::string_view key : kRefereeKeys) {
+            const core::FactText text = core::detailText(row, key);
+            if (referee.size() > 1) referee += ',';
+            referee += wordsJson(text.english, text.russian);
+        }
+        json.addJson("referee", referee + "]");
+        if (row.identity.players) json.add("players", std::int64_t(*row.identity.players));
+    }
     if (row.verdict) {
         const core::Wording meaning = core::lightWording(row.verdict->light, row.facts.edited);
         json.add("light", core::lightName(row.verdict->light))
@@ -279,51 +317,97 @@ EMSCRIPTEN_KEEPALIVE const char* vx_check_parameters(Engine* engine, const char*
     });
 }
 
+// Reads a competition's profile from the length bytes of the file fileName, as `vexmoor
+// report --profile` does: {name} or the error the command gives.
+EMSCRIPTEN_KEEPALIVE const char* vx_profile(Engine* engine, const char* fileName, const char* text,
+                                            std::int32_t length) {
+    return answerOrError(engine, [&] {
+        const core::CompetitionProfile profile =
+            core::readCompetitionProfile(fileName, std::string_view(text, std::size_t(length)));
+        return JsonText().add("name", profile.name).finish();
+    });
+}
+
+// A loaded save (its reading token) against a profile's text that vx_profile took.
+EMSCRIPTEN_KEEPALIVE const char* vx_check_profile(Engine* engine, const char* profileText,
+                                                  const char* readingText) {
+    return answerOrError(engine, [&] {
+        const core::SaveReading reading = readingOf(readingText);
+        JsonText json;
+        return addProfile(json, core::checkProfile(core::parseCompetitionProfile(profileText),
+                                                   reading.identity))
+            .finish();
+    });
+}
+
+// What vx_load gave for a save, again from its reading token: a row of the table shown
+// in the upper card without a second read of its file.
+EMSCRIPTEN_KEEPALIVE const char* vx_reading(Engine* engine, const char* readingText,
+                                            const char* decimalSeparator) {
+    return answerOrError(engine,
+                         [&] { return describe(readingOf(readingText), decimalSeparator); });
+}
+
 // The columns of the table of saves (keys, headers, alignment, how each sorts) and the
-// CSV's header line; with the series' columns when series is not 0.
-EMSCRIPTEN_KEEPALIVE const char* vx_report_columns(Engine* engine, int series) {
+// CSV's header line, with the profile's column when profileShown and the series' columns
+// when series is not 0; and the referee's columns the page may add (their keys and
+// headings).
+EMSCRIPTEN_KEEPALIVE const char* vx_report_columns(Engine* engine, int profileShown, int series) {
+    const core::ProfileColumn profile = profileColumn(profileShown != 0);
     const core::SeriesColumns seriesColumns =
         series ? core::SeriesColumns::Shown : core::SeriesColumns::Hidden;
     std::vector<std::string> keys, headers, russianHeaders, align, sort;
-    for (const core::ReportColumn& column :
-         core::reportColumns(core::ProfileColumn::Hidden, seriesColumns)) {
+    std::vector<std::string> refereeKeys, refereeHeaders, refereeRussianHeaders;
+    for (const std::string_view key : kRefereeKeys) {
+        refereeKeys.emplace_back(key);
+        refereeHeaders.emplace_back(core::factLabel(key)->english);
+        refereeRussianHeaders.emplace_back(core::factLabel(key)->russian);
+    }
+    for (const core::ReportColumn& column : core::reportColumns(profile, seriesColumns)) {
         keys.emplace_back(column.key);
         headers.emplace_back(column.header);
         russianHeaders.emplace_back(core::factLabel(column.key)->russian);
         align.emplace_back(column.align == core::ReportColumn::Align::Left ? "left" : "right");
         sort.emplace_back(column.sort == core::ReportColumn::Sort::ByText ? "text" : "value");
     }
-    return answer(engine,
-                  JsonText()
-                      .add("keys", keys)
-                      .add("headers", headers)
-                      .add("russianHeaders", russianHeaders)
-                      .add("align", align)
-                      .add("sort", sort)
-                      .add("csvHeader", core::csvHeader(core::ProfileColumn::Hidden, seriesColumns))
-                      .finish());
+    return answer(engine, JsonText()
+                              .add("keys", keys)
+                              .add("headers", headers)
+                              .add("russianHeaders", russianHeaders)
+                              .add("align", align)
+                              .add("sort", sort)
+                              .add("csvHeader", core::csvHeader(profile, seriesColumns))
+                              .add("refereeKeys", refereeKeys)
+                              .add("refereeHeaders", refereeHeaders)
+                              .add("refereeRussianHeaders", refereeRussianHeaders)
+                              .finish());
 }
 
 // The row of a loaded save, judged with the parameter texts (which vx_check_parameters
-// took): its CSV line, table cells and sort values, and the light with its meaning. The
-// reading is the token vx_load gave.
+// took) and checked against the profile's text when there is one (which vx_profile took):
+// its CSV line, table cells and sort values, the light with its meaning, and the
+// profile's verdict. The reading is the token vx_load gave.
 EMSCRIPTEN_KEEPALIVE const char* vx_report_row(Engine* engine, const char* file,
                                                const char* fileTime, const char* readingText,
                                                const char* days, const char* sessions,
-                                               const char* minMinutes,
-                                               const char* decimalSeparator) {
+                                               const char* minMinutes, const char* decimalSeparator,
+                                               const char* profileText) {
     return answerOrError(engine, [&] {
         const core::ReloadParameters parameters =
             core::parseReloadParameters(days, sessions, minMinutes, decimalSeparator);
-        return describe(core::judgedRow(file, fileTime, readingOf(readingText), parameters),
-                        decimalSeparator);
+        const std::optional<core::CompetitionProfile> profile = profileOf(profileText);
+        core::ReportRow row = core::judgedRow(file, fileTime, readingOf(readingText), parameters);
+        if (profile) core::checkRowProfile(row, *profile);
+        return describe(row, decimalSeparator, profileColumn(profile.has_value()));
     });
 }
 
-// The row of a save that could not be loaded.
+// The row of a save that could not be loaded, with the profile's (empty) column when
+// profileShown.
 EMSCRIPTEN_KEEPALIVE const char* vx_report_unloaded(Engine* engine, const char* file,
-                                                    const char* error) {
-    return answer(engine, describe(core::unloadedRow(file, error), "."));
+                                                    const char* error, int profileShown) {
+    return answer(engine,
+                  describe(core::unloadedRow(file, error), ".", profileColumn(profileShown != 0)));
 }
 
 // A message as the window's error box shows it (core::errorBoxText).
@@ -355,13 +439,15 @@ EMSCRIPTEN_KEEPALIVE void vx_series_clear(Engine* engine) {
 EMSCRIPTEN_KEEPALIVE const char* vx_series_add(Engine* engine, const char* file,
                                                const char* fileTime, const char* readingText,
                                                const char* days, const char* sessions,
-                                               const char* minMinutes,
-                                               const char* decimalSeparator) {
+                                               const char* minMinutes, const char* decimalSeparator,
+                                               const char* profileText) {
     return answerOrError(engine, [&] {
         const core::ReloadParameters parameters =
             core::parseReloadParameters(days, sessions, minMinutes, decimalSeparator);
-        engine->series.push_back(
-            core::judgedRow(file, fileTime, readingOf(readingText), parameters));
+        const std::optional<core::CompetitionProfile> profile = profileOf(profileText);
+        core::ReportRow row = core::judgedRow(file, fileTime, readingOf(readingText), parameters);
+        if (profile) core::checkRowProfile(row, *profile);
+        engine->series.push_back(std::move(row));
         return std::string("{}");
     });
 }
@@ -376,11 +462,12 @@ EMSCRIPTEN_KEEPALIVE const char* vx_series_add_unloaded(Engine* engine, const ch
 
 // The series added so far as series number, judged with the parameter texts: {heading,
 // continuous, rows}, its rows in the game's order, each as vx_report_row's with the
-// series' columns and its place among the rows added ("index").
+// series' columns (and the profile's when profileShown) and its place among the rows added
+// ("index").
 EMSCRIPTEN_KEEPALIVE const char* vx_series_judge(Engine* engine, std::int32_t number,
                                                  const char* days, const char* sessions,
                                                  const char* minMinutes,
-                                                 const char* decimalSeparator) {
+                                                 const char* decimalSeparator, int profileShown) {
     return answerOrError(engine, [&] {
         const core::ReloadParameters parameters =
             core::parseReloadParameters(days, sessions, minMinutes, decimalSeparator);
@@ -390,7 +477,8 @@ EMSCRIPTEN_KEEPALIVE const char* vx_series_judge(Engine* engine, std::int32_t nu
         engine->series.clear();
         std::vector<std::string> described;
         for (std::size_t k = 0; k < rows.size(); ++k) {
-            std::string row = describe(rows[k], decimalSeparator, core::SeriesColumns::Shown);
+            std::string row = describe(rows[k], decimalSeparator, profileColumn(profileShown != 0),
+                                       core::SeriesColumns::Shown);
             row.pop_back();  // the closing brace: the index joins the object
             described.push_back(row + ",\"index\":" + std::to_string(order[k]) + '}');
         }

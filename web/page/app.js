@@ -54,7 +54,7 @@
     $("sessions").value = `1${separator}5`;
 
     const engine = await openVexmoorEngine();
-    const columns = engine.reportColumns();
+    let columns = engine.reportColumns();  // the report's, with the profile's when one is chosen
     const workerUrl = URL.createObjectURL(new Blob([["engine-source", "engine-api", "worker-source"]
       .map((id) => $(id).textContent).join("\n;\n")], { type: "text/javascript" }));
 
@@ -152,6 +152,7 @@
     function onParameterChange(event) {
       judgeSave(event.target);
       scheduleRejudge();
+      if (!engine.checkParameters(parameters()).error) remember({ parameters: portableParameters() });
     }
     for (const field of parameterFields) {
       field.addEventListener("input", onParameterChange);
@@ -162,8 +163,8 @@
     // --- one save -----------------------------------------------------------------------
 
     const state = {
-      save: null,        // {name, facts, image}
-      rows: [],          // the table in the order given: {index, file, fileTime, reading | loadError, report, tr}
+      save: null,        // {name, facts, image (null until read), file}
+      rows: [],          // the table in the order given: {index, file, fileTime, source, reading | loadError, report, tr}
       order: [],         // the rows on show, in the table's order
       fresh: [],         // rows read but not yet drawn
       queue: [],         // saves of the batch not yet asked for: {index, file, name}
@@ -173,6 +174,9 @@
       sort: { column: null, ascending: true },
       seriesOf: new Map(),  // a row's series (its folder, "" for files) by its index
       oneGame: false,       // "Check as one game": the rows as series, as `vexmoor report --series`
+      profile: null,     // the competition's profile: {choice, name, file, text}
+      filter: null,      // the kind of row shown alone (rowKinds), or every row
+      refereeColumns: new Set(),  // the referee's columns shown besides the report's
     };
 
     async function loadSave(file) {
@@ -188,9 +192,18 @@
         $("loadError").textContent = engine.errorText(result.error);
         return;
       }
+      showSave({ name: file.name, facts: result, image: new Uint8Array(answer.image), file });
+    }
+
+    // Shows a save in the upper card: one just loaded, or a row of the table, whose facts
+    // the engine gives again from what the batch read (the image is read again only to be
+    // saved).
+    function showSave(save) {
+      const result = save.facts;
+      const file = save.file;
       $("loadError").textContent = "";
-      state.save = { name: file.name, facts: result, image: new Uint8Array(answer.image) };
-      $("fileName").textContent = file.name;
+      state.save = save;
+      $("fileName").textContent = save.name;
       $("fileName").dataset.placeholder = "false";
       $("fileName").classList.remove("placeholder");
       $("fileDate").textContent = dateText(file.lastModified);
@@ -201,6 +214,7 @@
       $("saveExpanded").disabled = false;
       showDetails(result.details);
       judgeSave(null);
+      showProfileVerdict();
       document.body.dataset.shown = String(Number(document.body.dataset.shown || 0) + 1);
     }
     const placeholderText = Array.from($("fileName").childNodes, (n) => n.cloneNode(true));
@@ -230,9 +244,18 @@
       $("file").value = "";
     });
 
-    $("saveExpanded").addEventListener("click", () => {
-      if (!state.save) return;
-      download(new Blob([state.save.image], { type: "application/octet-stream" }), state.save.name);
+    $("saveExpanded").addEventListener("click", async () => {
+      const save = state.save;
+      if (!save) return;
+      if (!save.image) {
+        const answer = await ask(single, { kind: "load", file: save.file, name: save.file.name });
+        if (answer.result.error) {
+          $("loadError").textContent = engine.errorText(answer.result.error);
+          return;
+        }
+        save.image = new Uint8Array(answer.image);
+      }
+      download(new Blob([save.image], { type: "application/octet-stream" }), save.file.name);
     });
 
     function download(blob, name) {
@@ -264,10 +287,13 @@
           const serial = state.serial;
           state.reading += 1;
           const judgedWith = state.judgedWith;
-          ask(entry, { kind: "read", file, name, parameters: judgedWith }).then((message) => {
+          const profile = state.profile;
+          ask(entry, { kind: "read", file, name, parameters: judgedWith,
+            profileText: profile ? profile.text : "" }).then((message) => {
             if (serial !== state.serial) return;
             state.reading -= 1;
-            addRow(index, message.row, judgedWith === state.judgedWith ? message.report : null);
+            const current = judgedWith === state.judgedWith && profile === state.profile;
+            addRow(index, message.row, current ? message.report : null, file);
           }, () => {
             if (serial === state.serial) state.reading -= 1;
           });
@@ -296,21 +322,22 @@
     // parameters are rejected, rows are judged with those taken last (the error stands
     // above); a row whose own numbers the reload control cannot judge keeps its statistics
     // and gets the error instead of a verdict, as `vexmoor report` gives it.
+    // With a profile chosen, every row has its column and a loaded row its verdict.
     function judgeRow(row) {
-      if (row.loadError) return;
-      row.report = engine.reportRow(row, state.judgedWith);
+      const profileText = state.profile ? state.profile.text : "";
+      row.report = row.loadError
+        ? engine.unloadedRow(row.file, row.loadError, Boolean(profileText))
+        : engine.reportRow(row, state.judgedWith, profileText);
     }
 
     // A row as the worker read it, with its report when the worker judged it with the
-    // parameters that hold now.
-    function addRow(index, answer, report) {
+    // parameters and the profile that hold now; source is the file read, for its date and
+    // to expand it again for "Save expanded".
+    function addRow(index, answer, report, source) {
       const { file, fileTime, error, reading } = answer;
-      const row = error ? { index, file, fileTime, loadError: error, report }
-        : { index, file, fileTime, reading, report };
-      if (!report) {
-        if (error) row.report = engine.unloadedRow(file, error);
-        else judgeRow(row);
-      }
+      const row = error ? { index, file, fileTime, source, loadError: error, report }
+        : { index, file, fileTime, source, reading, report };
+      if (!report) judgeRow(row);
       row.series = state.seriesOf.get(index);
       state.rows[index] = row;
       state.fresh.push(row);
@@ -338,6 +365,7 @@
       $("cancelBatch").disabled = !busy;
       $("clearBatch").disabled = total === 0;
       $("downloadCsv").disabled = busy || total === 0 || Boolean(engine.checkParameters(parameters()).error);
+      renderCounts();
       if (done === lastDone && $("progress").max === Math.max(total, 1)) return;
       lastDone = done;
       $("progress").max = Math.max(total, 1);
@@ -372,6 +400,7 @@
       state.order = [];
       state.fresh = [];
       state.seriesOf = new Map();
+      state.filter = null;
       $("table").tBodies[0].replaceChildren();
       $("tableEmpty").hidden = false;
       lastDone = -1;
@@ -413,6 +442,7 @@
       drawSeries();
       const sortKey = state.sort.column;
       if (sortKey === "light" || sortKey === "maxReloads") reorder();
+      if (state.filter) applyFilter();
       showBatchState();
     }
 
@@ -450,33 +480,59 @@
       td.replaceChildren(dot, both(report.notWhole || report.meaning));
     }
 
-    function fillCell(td, report, i) {
-      if (i === lightIndex) fillLightCell(td, report);
+    // The columns on show: the report's (the profile's last when one is chosen) and the
+    // referee's chosen ones before the profile's; each names its index in the row's cells
+    // (report) or in its referee cells (referee).
+    function viewColumns() {
+      const report = columns.keys.map((key, i) => ({ key, header: [columns.headers[i], columns.russianHeaders[i]],
+        left: columns.align[i] === "left", byText: columns.sort[i] === "text", report: i }));
+      const referee = columns.refereeKeys.map((key, i) => ({ key,
+        header: [columns.refereeHeaders[i], columns.refereeRussianHeaders[i]],
+        left: key !== "players", byText: key !== "players", referee: i }))
+        .filter((column) => state.refereeColumns.has(column.key));
+      const at = report.findIndex((column) => column.key === "profile");
+      return at < 0 ? [...report, ...referee] : [...report.slice(0, at), ...referee, ...report.slice(at)];
+    }
+    let view = viewColumns();
+
+    function fillCell(td, report, column) {
+      const i = column.report;
+      if (column.referee !== undefined) td.replaceChildren(both(report.referee[column.referee]));
+      else if (i === lightIndex) fillLightCell(td, report);
       else if (i === integrityIndex) td.replaceChildren(both(report.integrity));
       else if (i === editedIndex) td.replaceChildren(both(report.edited));
       else td.textContent = report.cells[i];
     }
 
+    // A row opens its save in the upper card, by a click or with Enter.
     function buildRow(row) {
       const tr = document.createElement("tr");
       tr.setAttribute("role", "row");
+      tr.tabIndex = 0;
+      tr.addEventListener("click", () => openRow(row));
+      tr.addEventListener("keydown", (e) => {
+        if (e.key === "Enter") {
+          e.preventDefault();
+          openRow(row);
+        }
+      });
       const { cells } = row.report;
       tr.append(fileNameCell(cells[0]));
       if (row.loadError) {
         const td = document.createElement("td");
         td.className = "failed";
         td.setAttribute("role", "cell");
-        td.colSpan = columns.keys.length - 1;
+        td.colSpan = view.length - 1;
         td.textContent = cells[1];
         tr.append(td);
         return tr;
       }
-      for (let i = 1; i < cells.length; ++i) {
+      for (const column of view.slice(1)) {
         const td = document.createElement("td");
         td.setAttribute("role", "cell");
-        td.dataset.column = columns.keys[i];
-        td.className = columns.align[i] === "left" ? "text" : "num";
-        fillCell(td, row.report, i);
+        td.dataset.column = column.key;
+        td.className = column.left ? "text" : "num";
+        fillCell(td, row.report, column);
         tr.append(td);
       }
       return tr;
@@ -484,11 +540,13 @@
 
     function updateCells(row, before) {
       const now = row.report;
-      for (let i = 1; i < now.cells.length; ++i) {
+      view.forEach((column, at) => {
+        const i = column.report;
+        if (at === 0 || i === undefined) return;
         const changed = now.cells[i] !== before.cells[i] ||
           (i === lightIndex && (now.light !== before.light || now.meaning?.[0] !== before.meaning?.[0]));
-        if (changed) fillCell(row.tr.cells[i], now, i);
-      }
+        if (changed) fillCell(row.tr.cells[at], now, column);
+      });
     }
 
     // The order of the table: as given, or by a column (by its text, or by the values the
@@ -499,9 +557,10 @@
       const failedA = Boolean(a.loadError);
       const failedB = Boolean(b.loadError);
       if (failedA || failedB) return failedA === failedB ? a.index - b.index : failedA ? 1 : -1;
-      const index = columns.keys.indexOf(column);
-      const byText = columns.sort[index] === "text";
-      const key = (r) => (byText ? r.report.cells[index] : r.report.sort[index] ?? -Infinity);
+      const shown = view.find((c) => c.key === column);
+      const key = (r) => (shown.referee !== undefined
+        ? (shown.byText ? r.report.referee[shown.referee][0] : r.report.players ?? -Infinity)
+        : shown.byText ? r.report.cells[shown.report] : r.report.sort[shown.report] ?? -Infinity);
       const x = key(a);
       const y = key(b);
       const order = x < y ? -1 : x > y ? 1 : 0;
@@ -517,6 +576,7 @@
       fresh.sort(compare);
       for (const row of fresh) {
         row.tr = buildRow(row);
+        row.tr.hidden = !shownByFilter(row);
         let low = 0;
         let high = state.order.length;
         while (low < high) {
@@ -544,37 +604,347 @@
     }
 
     // The header row: a button in each column to sort by it.
-    const plainHeader = columns.keys.map((key, i) => {
+    function renderHeader() {
+    $("table").tHead.rows[0].replaceChildren(...view.map(({ key, header, left }) => {
       const th = document.createElement("th");
       th.scope = "col";
       th.setAttribute("role", "columnheader");
       th.dataset.column = key;
-      if (columns.align[i] === "left") th.className = "text";
+      if (left) th.className = "text";
       const button = document.createElement("button");
       button.type = "button";
       const ru = document.createElement("span");
       ru.lang = "ru";
       ru.className = "ru";
-      ru.textContent = `(${columns.russianHeaders[i]})`;
+      ru.textContent = `(${header[1]})`;
       const arrow = document.createElement("span");
       arrow.className = "arrow";
       arrow.setAttribute("aria-hidden", "true");
-      button.append(columns.headers[i], " ", ru, arrow);
+      button.append(header[0], " ", ru, arrow);
       button.addEventListener("click", () => {
         state.sort = { column: key, ascending: state.sort.column === key ? !state.sort.ascending : true };
         reorder();
       });
       th.append(button);
       return th;
+    }));
+    }
+
+    // --- the table's columns, counts and filter -----------------------------------------
+
+    // The whole table again, after a change of its columns (a profile, the referee's).
+    function rebuildTable() {
+      columns = engine.reportColumns(Boolean(state.profile));
+      seriesColumns = engine.reportColumns(Boolean(state.profile), true);
+      view = viewColumns();
+      if (!view.some((column) => column.key === state.sort.column)) state.sort = { column: null, ascending: true };
+      if (!state.oneGame) renderHeader();
+      for (const row of state.rows) {
+        if (!row) continue;
+        judgeRow(row);
+        if (row.tr) {
+          const tr = buildRow(row);
+          row.tr.replaceWith(tr);
+          row.tr = tr;
+        }
+      }
+      if (state.oneGame) showOneGame();
+      else reorder();
+      applyFilter();
+      showBatchState();
+    }
+
+    // The chooser of the referee's columns; the choice is kept for the next visit.
+    function renderColumnChoices() {
+      $("columnChoices").replaceChildren(...columns.refereeKeys.map((key, i) => {
+        const label = document.createElement("label");
+        const box = document.createElement("input");
+        box.type = "checkbox";
+        box.value = key;
+        box.checked = state.refereeColumns.has(key);
+        box.disabled = state.oneGame;
+        box.addEventListener("change", () => {
+          if (box.checked) state.refereeColumns.add(key);
+          else state.refereeColumns.delete(key);
+          remember({ columns: [...state.refereeColumns] });
+          rebuildTable();
+        });
+        label.append(box, " ", words(columns.refereeHeaders[i], columns.refereeRussianHeaders[i]));
+        return label;
+      }));
+    }
+
+    const rowKindNames = [
+      ["green", "green", "зелёный"], ["yellow", "yellow", "жёлтый"], ["red", "red", "красный"],
+      ["notWhole", "not a whole save", "неполное сохранение"],
+      ["loadError", "load error", "ошибка загрузки"],
+      ["unjudged", "not judged", "не оценено"],
+      ["profileFailed", "failing the profile", "не по профилю"],
+    ];
+
+    // The kinds a row counts under: its verdict (a file that is not a whole save counts as
+    // that, never by a colour), and failing the profile besides.
+    function rowKinds(row) {
+      if (row.loadError) return ["loadError"];
+      const report = row.report;
+      const kinds = [report.notWhole ? "notWhole" : !report.judged ? "unjudged" : report.light];
+      if (report.profileOk === false) kinds.push("profileFailed");
+      return kinds;
+    }
+
+    const shownByFilter = (row) => !state.filter || rowKinds(row).includes(state.filter);
+
+    // As one game the series are drawn again with the rows the filter shows.
+    function applyFilter() {
+      for (const row of state.order) row.tr.hidden = !shownByFilter(row);
+      drawSeries();
+    }
+
+    // One line above the table: how many rows of each kind (the three lights always, the
+    // other kinds when a row has them); a count shows those rows alone, and again all.
+    let countsShown = "";
+    function renderCounts() {
+      const rows = state.rows.filter(Boolean);
+      const counts = new Map(rowKindNames.map(([kind]) => [kind, 0]));
+      for (const row of rows) for (const kind of rowKinds(row)) counts.set(kind, counts.get(kind) + 1);
+      const always = ["green", "yellow", "red"];
+      const line = rows.length === 0 ? [] : [["all", rows.length, "in all", "всего"],
+        ...rowKindNames.filter(([kind]) => counts.get(kind) > 0 || always.includes(kind))
+          .map(([kind, english, russian]) => [kind, counts.get(kind), english, russian])];
+      const signature = JSON.stringify([line, state.filter]);
+      if (signature === countsShown) return;
+      countsShown = signature;
+      $("counts").replaceChildren(...line.map(([kind, count, english, russian]) => {
+        const button = document.createElement("button");
+        button.type = "button";
+        button.className = "count";
+        button.dataset.kind = kind;
+        button.setAttribute("aria-pressed", String(kind === "all" ? !state.filter : state.filter === kind));
+        button.append(`${count} `, words(english, russian));
+        button.addEventListener("click", () => {
+          state.filter = kind === "all" || state.filter === kind ? null : kind;
+          applyFilter();
+          renderCounts();
+        });
+        return button;
+      }));
+    }
+
+    // A row of the table in the upper card, as if its save had been loaded alone: the
+    // engine gives again what the batch read; a save that could not be loaded gives its
+    // message beside Load File.
+    function openRow(row) {
+      if (row.loadError) {
+        $("loadError").textContent = engine.errorText(row.loadError);
+        return;
+      }
+      showSave({ name: row.file, facts: engine.reading(row.reading, separator), image: null, file: row.source });
+      $("single").scrollIntoView({ block: "start" });
+    }
+
+    // --- competition profiles -----------------------------------------------------------
+
+    // A profile is a few hundred bytes; the core refuses a file longer than its
+    // kLargestProfileBytes (1 MiB), which one more byte shows.
+    const profileBytesRead = (1 << 20) + 1;
+
+    // The example profiles built into the page, each offered by its name.
+    const exampleProfiles = JSON.parse($("example-profiles").textContent).map(({ file, text }) => {
+      const read = engine.readProfile(file, new TextEncoder().encode(text));
+      return read.error ? null : { choice: `example:${file}`, file, name: read.name, text };
+    }).filter(Boolean);
+    let fileProfile = null;  // the last profile read from a file
+
+    function renderProfileChoices() {
+      const option = (value, text) => {
+        const o = document.createElement("option");
+        o.value = value;
+        o.textContent = text;
+        return o;
+      };
+      $("profile").replaceChildren(option("", plain("None", "Нет")),
+        ...exampleProfiles.map((p) => option(p.choice, p.name)),
+        ...(fileProfile ? [option("file", `${fileProfile.name} (${fileProfile.file})`)] : []),
+        option("choose", plain("From a file…", "Из файла…")));
+      $("profile").value = state.profile ? state.profile.choice : "";
+    }
+
+    // Checks the rows and the save on show against the profile (or none), which the
+    // browser keeps for the next visit.
+    function chooseProfile(profile) {
+      state.profile = profile;
+      $("profileError").textContent = "";
+      renderProfileChoices();
+      remember({ profile: !profile ? null
+        : profile.choice === "file" ? { file: profile.file, text: profile.text } : { example: profile.file } });
+      showProfileVerdict();
+      rebuildTable();
+    }
+
+    // A profile from a file, read as `vexmoor report --profile` reads it; one that cannot
+    // be read gives the command's message and changes nothing else.
+    async function readProfileFile(file) {
+      let bytes;
+      try {
+        bytes = new Uint8Array(await file.slice(0, profileBytesRead).arrayBuffer());
+      } catch (e) {
+        $("profileError").textContent = engine.errorText(`Cannot read the profile "${file.name}": ${e && e.message || e}`);
+        return;
+      }
+      const read = engine.readProfile(file.name, bytes);
+      if (read.error) {
+        $("profileError").textContent = engine.errorText(read.error);
+        return;
+      }
+      // What the core took is valid UTF-8, so the text goes back to it unchanged.
+      const text = new TextDecoder("utf-8", { ignoreBOM: true }).decode(bytes);
+      fileProfile = { choice: "file", name: read.name, file: file.name, text };
+      chooseProfile(fileProfile);
+    }
+
+    $("profile").addEventListener("change", () => {
+      const value = $("profile").value;
+      if (value === "choose") {
+        $("profile").value = state.profile ? state.profile.choice : "";
+        $("profileFile").click();
+        return;
+      }
+      chooseProfile(value === "file" ? fileProfile : exampleProfiles.find((p) => p.choice === value) || null);
     });
-    $("table").tHead.rows[0].replaceChildren(...plainHeader);
+    $("profileFile").addEventListener("change", () => {
+      const file = $("profileFile").files[0];
+      $("profileFile").value = "";
+      if (file) readProfileFile(file);
+    });
+
+    // The profile's verdict on the save on show, beside the lamp: met, or each rule broken.
+    function showProfileVerdict() {
+      const box = $("profileVerdict");
+      const verdict = state.profile && state.save
+        ? engine.checkProfile(state.profile.text, state.save.facts.reading) : null;
+      box.hidden = !verdict || Boolean(verdict.error);
+      if (box.hidden) {
+        box.replaceChildren();
+        delete box.dataset.ok;
+        return;
+      }
+      box.dataset.ok = String(verdict.profileOk);
+      const name = document.createElement("strong");
+      name.textContent = verdict.profileName;
+      const said = document.createElement("span");
+      said.append(verdict.profileOk ? words("✓ meets the profile", "соответствует профилю")
+        : words("✗ fails the profile", "не соответствует профилю"));
+      const reasons = document.createElement("ul");
+      for (const reason of verdict.profileReasons) {
+        const li = document.createElement("li");
+        li.textContent = reason;
+        reasons.append(li);
+      }
+      box.replaceChildren(name, " ", said, ...(verdict.profileReasons.length ? [reasons] : []));
+    }
+
+    // --- kept between visits, and the link ----------------------------------------------
+
+    // What the browser keeps for the next visit: the parameters the reload control took,
+    // the profile chosen and the referee's columns. Nothing of the saves.
+    const storageKey = "vexmoor.desk";
+    function remembered() {
+      try {
+        return JSON.parse(localStorage.getItem(storageKey)) || {};
+      } catch {
+        return {};
+      }
+    }
+    function remember(change) {
+      try {
+        localStorage.setItem(storageKey, JSON.stringify({ ...remembered(), ...change }));
+      } catch {
+        // A browser that keeps nothing for this page: every visit starts afresh.
+      }
+    }
+
+    // Parameters kept and linked with "." as the decimal separator, whatever the language.
+    const portable = (text) => (separator === "." ? text : text.split(separator).join("."));
+    const local = (text) => (separator === "." ? text : text.split(".").join(separator));
+    function portableParameters() {
+      return { days: portable($("days").value), sessions: portable($("sessions").value),
+        minutes: portable($("minMinutes").value) };
+    }
+    function setParameters(kept) {
+      const fields = { days: $("days"), sessions: $("sessions"), minutes: $("minMinutes") };
+      for (const [key, field] of Object.entries(fields)) {
+        if (typeof kept[key] === "string") field.value = local(kept[key]);
+      }
+    }
+
+    // The parameters of a link "index.html#days=30&sessions=1.5&minutes=30", or none.
+    function linkedParameters() {
+      const linked = new URLSearchParams(location.hash.slice(1));
+      const kept = {};
+      for (const key of ["days", "sessions", "minutes"]) {
+        if (linked.has(key)) kept[key] = linked.get(key);
+      }
+      return Object.keys(kept).length ? kept : null;
+    }
+
+    $("copyLink").addEventListener("click", async () => {
+      if (engine.checkParameters(parameters()).error) {
+        judgeSave(null);
+        return;
+      }
+      const link = `${location.href.split("#")[0]}#${new URLSearchParams(portableParameters())}`;
+      let copied = true;
+      try {
+        await navigator.clipboard.writeText(link);
+      } catch {
+        copied = false;
+      }
+      // Where the browser lets no page write the clipboard, the link is shown to copy by hand.
+      $("linkCopied").replaceChildren(copied ? words("Link copied", "Ссылка скопирована") : link);
+      $("linkCopied").dataset.link = link;
+    });
+
+    // What the last visit kept, then what a link says; parameters that the reload control
+    // refuses show its message (at the first judgement) and are not kept.
+    function restore() {
+      const kept = remembered();
+      if (kept.parameters) setParameters(kept.parameters);
+      const linked = linkedParameters();
+      if (linked) {
+        setParameters(linked);
+        try {
+          history.replaceState(null, "", location.href.split("#")[0]);
+        } catch {
+          // The link stays in the address bar; the fields say what it says.
+        }
+      }
+      if (!engine.checkParameters(parameters()).error) {
+        state.judgedWith = parameters();
+        if (linked) remember({ parameters: portableParameters() });
+      }
+      state.refereeColumns = new Set((kept.columns || []).filter((key) => columns.refereeKeys.includes(key)));
+      if (kept.profile && kept.profile.example) {
+        state.profile = exampleProfiles.find((p) => p.file === kept.profile.example) || null;
+      } else if (kept.profile && typeof kept.profile.text === "string") {
+        const read = engine.readProfile(kept.profile.file, new TextEncoder().encode(kept.profile.text));
+        if (!read.error) {
+          fileProfile = { choice: "file", name: read.name, file: kept.profile.file, text: kept.profile.text };
+          state.profile = fileProfile;
+        }
+      }
+      renderProfileChoices();
+      renderColumnChoices();
+      rebuildTable();
+    }
 
     // --- one game -----------------------------------------------------------------------
 
     // "Check as one game": the rows as series, one per folder and one of the files, in the
     // order in which each first comes, each judged by the engine as `vexmoor report
     // --series` judges it, in the game's order (the columns do not sort it). Null while off.
-    const seriesColumns = engine.reportColumns(true);
+    // The series' columns: the report's with those of --series, and the profile's when one
+    // is chosen; the referee's columns belong to the table of saves alone.
+    let seriesColumns = engine.reportColumns(false, true);
     function seriesOfRows() {
       if (!state.oneGame) return null;
       const groups = new Map();
@@ -583,7 +953,8 @@
         groups.get(row.series).push(row);
       }
       return Array.from(groups.values(), (rows, i) => {
-        const judged = engine.judgeSeries(i + 1, rows, state.judgedWith);
+        const judged = engine.judgeSeries(i + 1, rows, state.judgedWith,
+          state.profile ? state.profile.text : "");
         if (judged.error) return { heading: judged.error, rows: [] };
         return { heading: judged.heading,
           rows: judged.rows.map((report) => ({ ...rows[report.index], report })) };
@@ -615,6 +986,7 @@
         heading.append(th);
         lines.push(heading);
         for (const row of part.rows) {
+          if (!shownByFilter(row)) continue;
           const tr = document.createElement("tr");
           tr.setAttribute("role", "row");
           const { cells } = row.report;
@@ -637,6 +1009,13 @@
 
     $("oneGame").addEventListener("change", () => {
       state.oneGame = $("oneGame").checked;
+      showOneGame();
+    });
+
+    // The header and body of the table as one game or as the table of saves; the referee's
+    // columns are chosen for the table of saves, so their chooser rests while it is hidden.
+    function showOneGame() {
+      for (const box of $("columnChoices").querySelectorAll("input")) box.disabled = state.oneGame;
       if (state.oneGame) {
         $("table").tHead.rows[0].replaceChildren(...seriesColumns.keys.map((key, i) => {
           const th = document.createElement("th");
@@ -653,10 +1032,11 @@
         }));
         drawSeries();
       } else {
-        $("table").tHead.rows[0].replaceChildren(...plainHeader);
+        renderHeader();
         $("table").tBodies[0].replaceChildren(...state.order.map((row) => row.tr));
+        reorder();
       }
-    });
+    }
 
     // The CSV lists the saves in the order given, whatever the table's order.
     $("downloadCsv").addEventListener("click", () => {
@@ -763,7 +1143,9 @@
 
     // --- ready --------------------------------------------------------------------------
 
-    for (const id of ["file", "edited", "days", "sessions", "minMinutes", "batch", "batchFolder", "oneGame"]) {
+    restore();
+    for (const id of ["file", "edited", "days", "sessions", "minMinutes", "batch", "batchFolder",
+      "oneGame", "profile", "profileFile", "copyLink"]) {
       $(id).disabled = false;
     }
     judgeSave(null);

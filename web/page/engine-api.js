@@ -50,20 +50,51 @@ async function openVexmoorEngine(createModule) {
         [parameters.days, parameters.sessions, parameters.minMinutes, parameters.separator]);
     },
 
+    // A competition's profile from the bytes of the file `name`, as `vexmoor report
+    // --profile` reads it: {name} or {error} with the command's message.
+    readProfile(name, bytes) {
+      const place = module._malloc(Math.max(1, bytes.length));
+      if (!place) return { error: "Not enough memory" };
+      try {
+        module.HEAPU8.set(bytes, place);
+        return call("vx_profile", ["string", "number", "number"], [name, place, bytes.length]);
+      } finally {
+        module._free(place);
+      }
+    },
+
+    // A loaded save (its reading token, as load() gave it) against a profile's text that
+    // readProfile() took: {profileName, profileOk, profileReasons}.
+    checkProfile(profileText, reading) {
+      return call("vx_check_profile", ["string", "string"], [profileText, reading]);
+    },
+
+    // What load() gave for a save, again from its reading token, the percentage with
+    // `separator`.
+    reading(reading, separator) {
+      return call("vx_reading", ["string", "string"], [reading, separator]);
+    },
+
     // The table of saves as `vexmoor report` has it (with `--series` when series is true):
-    // {keys, headers, align ("left" or "right"), sort ("text" or "value"), csvHeader}, one
-    // entry of each list per column.
-    reportColumns(series = false) {
-      return JSON.parse(module.UTF8ToString(module._vx_report_columns(handle, series ? 1 : 0)));
+    // {keys, headers, russianHeaders, align ("left" or "right"), sort ("text" or "value"),
+    // csvHeader}, one entry of each list per column, with a profile's column when
+    // `profileShown`; and the referee's columns a table may add: {refereeKeys,
+    // refereeHeaders, refereeRussianHeaders}.
+    reportColumns(profileShown = false, series = false) {
+      return JSON.parse(module.UTF8ToString(
+        module._vx_report_columns(handle, profileShown ? 1 : 0, series ? 1 : 0)));
     },
 
     // The report's row of a loaded save ({file, fileTime, reading} with the reading load()
-    // gave), judged with parameters that checkParameters() took: {csv, cells, sort, judged,
-    // light, meaning, notWhole}, the light and its meaning only when judged.
-    reportRow(row, parameters) {
+    // gave), judged with parameters that checkParameters() took and checked against the
+    // text of a profile that readProfile() took (none when empty): {csv, cells, sort,
+    // judged, light, meaning, notWhole, referee, players, profileName, profileOk,
+    // profileReasons}, the light and its meaning only when judged, the profile's verdict
+    // only with a profile.
+    reportRow(row, parameters, profileText = "") {
       return call("vx_report_row", ["string", "string", "string", "string", "string", "string",
-        "string"], [row.file, row.fileTime, row.reading, parameters.days, parameters.sessions,
-        parameters.minMinutes, parameters.separator]);
+        "string", "string"], [row.file, row.fileTime, row.reading, parameters.days,
+        parameters.sessions, parameters.minMinutes, parameters.separator, profileText]);
     },
 
     // A message as the window's error box shows it.
@@ -76,28 +107,31 @@ async function openVexmoorEngine(createModule) {
       return call("vx_file_time", ["number"], [lastModifiedMs]).text;
     },
 
-    // The report's row of a save that could not be loaded: {csv, cells, sort, judged}.
-    unloadedRow(file, error) {
-      return call("vx_report_unloaded", ["string", "string"], [file, error]);
+    // The report's row of a save that could not be loaded: {csv, cells, sort, judged}, with
+    // the profile's empty column when `profileShown`.
+    unloadedRow(file, error, profileShown = false) {
+      return call("vx_report_unloaded", ["string", "string", "number"],
+        [file, error, profileShown ? 1 : 0]);
     },
 
     // Rows (as reportRow() takes them, or {file, loadError}) judged as series number of one
     // game, as `vexmoor report --series` does: {heading, continuous, rows}, the rows in the
-    // game's order, each as reportRow() gives it with the series' columns and its "index"
-    // among the rows given; or {error} for parameters the reload control rejects.
-    judgeSeries(number, rows, parameters) {
+    // game's order, each as reportRow() gives it with the series' columns (and the
+    // profile's verdict and column when profileText is not empty) and its "index" among the
+    // rows given; or {error} for parameters the reload control rejects.
+    judgeSeries(number, rows, parameters, profileText = "") {
       module._vx_series_clear(handle);
       for (const row of rows) {
         const added = row.loadError
           ? call("vx_series_add_unloaded", ["string", "string"], [row.file, row.loadError])
           : call("vx_series_add", ["string", "string", "string", "string", "string", "string",
-            "string"], [row.file, row.fileTime, row.reading, parameters.days, parameters.sessions,
-            parameters.minMinutes, parameters.separator]);
+            "string", "string"], [row.file, row.fileTime, row.reading, parameters.days,
+            parameters.sessions, parameters.minMinutes, parameters.separator, profileText]);
         if (added.error) return added;
       }
-      return call("vx_series_judge", ["number", "string", "string", "string", "string"],
-        [number, parameters.days, parameters.sessions, parameters.minMinutes,
-          parameters.separator]);
+      return call("vx_series_judge", ["number", "string", "string", "string", "string",
+        "number"], [number, parameters.days, parameters.sessions, parameters.minMinutes,
+        parameters.separator, profileText ? 1 : 0]);
     },
 
     // The decoder alone, on memory of the module (for the benchmark).

@@ -5,7 +5,8 @@
 // files itself, so the bytes never pass through the page.
 //
 // Requests:  {id, kind: "load", file, name, separator}   one save, with its image
-//            {id, kind: "read", file, name, separator, parameters}   one save of a batch
+//            {id, kind: "read", file, name, separator, parameters, profileText}   one save of
+//            a batch (profileText: the competition's profile, or "")
 // Answers:   {id, kind: "loaded", result, image}  (image: the expanded save, or null)
 //            {id, kind: "read", row, report}  (row: {file, fileTime} and the facts or the
 //            error; report: its row of the report judged with the parameters, so that the
@@ -41,8 +42,8 @@ async function handle(request) {
     const image = result.error ? null : engine.image().buffer;
     self.postMessage({ id: request.id, kind: "loaded", result, image }, image ? [image] : []);
   } else {
-    const report = result.error ? engine.unloadedRow(result.file, result.error)
-      : engine.reportRow(result, request.parameters);
+    const report = result.error ? engine.unloadedRow(result.file, result.error, Boolean(request.profileText))
+      : engine.reportRow(result, request.parameters, request.profileText);
     self.postMessage({ id: request.id, kind: "read", row: result, report });
   }
 }

@@ -84,10 +84,10 @@ test("the verdict is announced once when it changes, and the batch's end", async
   await page.evaluate(() => new Promise(requestAnimationFrame));
   const announcements = await page.evaluate(() => window.announcements);
   assert.deepEqual(announcements.filter((t) => t !== ""), ["yellow (жёлтый): Close to the allowance (Близко к норме)"]);
-  // Only the announcement and the alerts are live regions.
+  // Only the announcement and the alerts (the profile's among them) are live regions.
   const live = await page.$$eval("[aria-live], output, [role=status], [role=alert]", (elements) =>
     elements.filter((e) => (e.getAttribute("aria-live") || "polite") !== "off").map((e) => e.id));
-  assert.deepEqual(live.sort(), ["announce", "error", "loadError", "startup"].sort());
+  assert.deepEqual(live.sort(), ["announce", "error", "loadError", "profileError", "startup"].sort());
 
   await page.setInputFiles("#batch", realSaves);
   await settled(page);

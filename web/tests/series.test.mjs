@@ -2,8 +2,9 @@
 // `vexmoor report --series --csv` on series made from the real saves.
 import assert from "node:assert/strict";
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
 import { after, before, describe, test } from "node:test";
+import { fileURLToPath } from "node:url";
 
 import {
   downloadedCsv, launchBrowser, openPage, realSavesDir, scratchDir, settled, vexmoor,
@@ -108,5 +109,40 @@ describe("check as one game", () => {
     assert.equal(await downloadedCsv(page),
       vexmoor(["report", "--csv", "replayed"], scratch).stdout);
     assert.equal(await page.$("#table tbody tr.series-heading"), null);
+  });
+
+  test("with a profile, the referee's columns and a count's filter", async () => {
+    const { page, problems } = await openPage(browser);
+    const profile = join(dirname(fileURLToPath(import.meta.url)), "../../profiles",
+      "conquests-1.22-deity.json");
+    await page.selectOption("#profile", { label: JSON.parse(readFileSync(profile, "utf8")).name });
+    await page.click("#columnChooser summary");
+    await page.check("#columnChoices input[value=version]");
+    await page.setInputFiles("#batchFolder", join(scratch, "other"));
+    await checkAsOneGame(page);
+    // The series carry the profile's column and verdicts, as report --series --profile.
+    assert.equal(await downloadedCsv(page),
+      vexmoor(["report", "--series", "--csv", "--profile", profile, "other"], scratch).stdout);
+    const headers = () => page.$$eval("#table thead th", (ths) => ths.map((th) => th.dataset.column));
+    assert.equal((await headers(page)).at(-1), "profile");
+    assert.ok(!(await headers(page)).includes("version"));
+    assert.ok(await page.isDisabled("#columnChoices input[value=version]"));
+
+    // Each count shows its saves alone in the series too, and "in all" every one again.
+    const counts = await page.$$eval("#counts button", (buttons) =>
+      buttons.map((b) => [b.dataset.kind, parseInt(b.textContent, 10)]));
+    assert.ok(counts.some(([kind, count]) => kind !== "all" && count > 0));
+    for (const [kind, count] of counts) {
+      await page.click(`#counts button[data-kind=${kind}]`);
+      const rows = await page.$$("#table tbody tr:not(.series-heading)");
+      assert.equal(rows.length, count, kind);
+      await page.click("#counts button[data-kind=all]");
+    }
+    assert.equal((await page.$$("#table tbody tr:not(.series-heading)")).length, 4);
+
+    await page.uncheck("#oneGame");
+    assert.ok(await page.isEnabled("#columnChoices input[value=version]"));
+    assert.ok((await headers(page)).includes("version"));
+    assert.deepEqual(problems, []);
   });
 });
