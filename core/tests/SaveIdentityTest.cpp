@@ -23,19 +23,8 @@
 namespace vexmoor::core {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-// The expanded image of a real save, exactly its bytes (no guard bytes are needed).
-Bytes saveImage(const char* name) {
-    const auto path = std::filesystem::path(VEXMOOR_TEST_DATA_DIR) / "civ3-saves" / name;
-    std::ifstream file(path, std::ios::binary);
-    EXPECT_TRUE(file.good()) << path;
-    const Bytes bytes(std::istreambuf_iterator<char>(file), {});
-    if (bytes.size() < 2 || bytes[0] != 0 || bytes[1] != 6) return bytes;
-    Bytes image(static_cast<std::size_t>(kMaxDecodedSize));
-    image.resize(std::size_t(decompress(bytes.data(), std::int32_t(bytes.size()), image.data())));
-    return image;
-}
+using testing::Bytes;
+using testing::realSaveImage;
 
 // The identity as a load reads it: from the GAME record the statistics found, which read a
 // copy with the zero guard bytes the tag search needs.
@@ -114,7 +103,7 @@ TEST(SaveIdentityTest, RealSaves) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const SaveIdentity id = identityOf(saveImage(c.file));
+        const SaveIdentity id = identityOf(realSaveImage(c.file));
         EXPECT_TRUE(id.startsWithCiv3);
         ASSERT_TRUE(id.version);
         EXPECT_EQ(id.version->major, 24);
@@ -144,7 +133,7 @@ TEST(SaveIdentityTest, RealSaves) {
 TEST(SaveIdentityTest, CutSavesGiveAbsentValuesNotOthers) {
     for (const char* file : {"unc-test.sav", "cotm162.SAV"}) {
         SCOPED_TRACE(file);
-        const Bytes whole = saveImage(file);
+        const Bytes whole = realSaveImage(file);
         const SaveIdentity full = identityOf(whole);
         const std::size_t game = std::size_t(full.gameRecord);
         const std::size_t world = positionOf(whole, "WRLD");
@@ -289,7 +278,7 @@ TEST(SaveIdentityTest, ToolBytesInTheGameRecord) {
         {117, 1, {"MegaTrainer XL"}},
         {117, 255, {"MegaTrainer XL"}},
     };
-    const Bytes original = saveImage("unc-test.sav");
+    const Bytes original = realSaveImage("unc-test.sav");
     const SaveIdentity before = identityOf(original);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.offset);
@@ -320,7 +309,7 @@ TEST(SaveIdentityTest, C3xTrailer) {
         {"length one short", 5, 4, true, std::nullopt},
         {"first mark missing", 5, 5, false, std::nullopt},
     };
-    const Bytes original = saveImage("unc-test.sav");
+    const Bytes original = realSaveImage("unc-test.sav");
     const SaveIdentity before = identityOf(original);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -345,7 +334,7 @@ TEST(SaveIdentityTest, C3xTrailer) {
 // What changes while a game is played leaves the fingerprint alone; the rules and the map
 // change it.
 TEST(SaveIdentityTest, Fingerprint) {
-    const Bytes original = saveImage("unc-test.sav");
+    const Bytes original = realSaveImage("unc-test.sav");
     const SaveIdentity before = identityOf(original);
     const std::size_t game = std::size_t(before.gameRecord);
     const std::size_t secondWorld = positionOf(original, "WRLD") + 10;
@@ -374,7 +363,7 @@ TEST(SaveIdentityTest, Fingerprint) {
         ASSERT_TRUE(id.fingerprint);
         EXPECT_EQ(*id.fingerprint == *before.fingerprint, c.sameGame);
     }
-    EXPECT_NE(identityOf(saveImage("cotm162.SAV")).fingerprint, before.fingerprint);
+    EXPECT_NE(identityOf(realSaveImage("cotm162.SAV")).fingerprint, before.fingerprint);
     EXPECT_EQ(fingerprintText(0x0123456789abcdefULL), "0123456789abcdef");
     EXPECT_EQ(fingerprintText(0x20c443559b2f43f5ULL), "20c443559b2f43f5");
 }
@@ -392,7 +381,7 @@ TEST(SaveIdentityTest, GameState) {
         {0, 32, GameState::Won, 0, std::nullopt},
         {-2, 1, GameState::Unknown, std::nullopt, std::nullopt},
     };
-    const Bytes original = saveImage("unc-test.sav");
+    const Bytes original = realSaveImage("unc-test.sav");
     const std::size_t game = std::size_t(identityOf(original).gameRecord);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.victory);
@@ -409,7 +398,7 @@ TEST(SaveIdentityTest, GameState) {
 // Names come from the rules the save embeds; a save without its own list takes the
 // standard Conquests names, and only a Conquests save does.
 TEST(SaveIdentityTest, NamesFromTheRules) {
-    const Bytes cotm = saveImage("cotm162.SAV");
+    const Bytes cotm = realSaveImage("cotm162.SAV");
     // The DIFF list: tag, count 8, then records of length 120 with the name first.
     const std::size_t deity =
         positionOf(cotm, std::string_view("DIFF\x08\0\0\0", 8)) + 8 + 6 * 124 + 4;
@@ -430,7 +419,7 @@ TEST(SaveIdentityTest, NamesFromTheRules) {
         EXPECT_EQ(nameOf(identityOf(image).difficultyName), c.expected);
     }
 
-    Bytes unc = saveImage("unc-test.sav");
+    Bytes unc = realSaveImage("unc-test.sav");
     EXPECT_EQ(nameOf(identityOf(unc).difficultyName), "Warlord");
     putInt(unc, 6, 18);  // the same bytes in an older version's save
     const SaveIdentity older = identityOf(unc);

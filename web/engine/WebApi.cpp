@@ -230,6 +230,19 @@ std::string describe(const core::ReportRow& row, const char* decimalSeparator,
     return json.finish();
 }
 
+// The row of a loaded save as vx_report_row and vx_series_add make it: judged with the
+// parameter texts and checked against the profile when there is one.
+core::ReportRow loadedRow(const char* file, const char* fileTime, const char* readingText,
+                          const char* days, const char* sessions, const char* minMinutes,
+                          const char* decimalSeparator,
+                          const std::optional<core::CompetitionProfile>& profile) {
+    const core::ReloadParameters parameters =
+        core::parseReloadParameters(days, sessions, minMinutes, decimalSeparator);
+    core::ReportRow row = core::judgedRow(file, fileTime, readingOf(readingText), parameters);
+    if (profile) core::checkRowProfile(row, *profile);
+    return row;
+}
+
 }  // namespace
 
 extern "C" {
@@ -393,11 +406,9 @@ EMSCRIPTEN_KEEPALIVE const char* vx_report_row(Engine* engine, const char* file,
                                                const char* minMinutes, const char* decimalSeparator,
                                                const char* profileText) {
     return answerOrError(engine, [&] {
-        const core::ReloadParameters parameters =
-            core::parseReloadParameters(days, sessions, minMinutes, decimalSeparator);
         const std::optional<core::CompetitionProfile> profile = profileOf(profileText);
-        core::ReportRow row = core::judgedRow(file, fileTime, readingOf(readingText), parameters);
-        if (profile) core::checkRowProfile(row, *profile);
+        const core::ReportRow row = loadedRow(file, fileTime, readingText, days, sessions,
+                                              minMinutes, decimalSeparator, profile);
         return describe(row, decimalSeparator, profileColumn(profile.has_value()));
     });
 }
@@ -442,12 +453,8 @@ EMSCRIPTEN_KEEPALIVE const char* vx_series_add(Engine* engine, const char* file,
                                                const char* minMinutes, const char* decimalSeparator,
                                                const char* profileText) {
     return answerOrError(engine, [&] {
-        const core::ReloadParameters parameters =
-            core::parseReloadParameters(days, sessions, minMinutes, decimalSeparator);
-        const std::optional<core::CompetitionProfile> profile = profileOf(profileText);
-        core::ReportRow row = core::judgedRow(file, fileTime, readingOf(readingText), parameters);
-        if (profile) core::checkRowProfile(row, *profile);
-        engine->series.push_back(std::move(row));
+        engine->series.push_back(loadedRow(file, fileTime, readingText, days, sessions, minMinutes,
+                                           decimalSeparator, profileOf(profileText)));
         return std::string("{}");
     });
 }
