@@ -7,6 +7,8 @@
 
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
 #include <sys/mman.h>
+#elif defined(__EMSCRIPTEN__)
+#include <unistd.h>
 #endif
 
 namespace vexmoor::core {
@@ -16,7 +18,8 @@ namespace vexmoor::core {
 // On Linux the bytes lie in whole 2 MiB pages that the kernel is asked to back with huge
 // pages (transparent huge pages in "madvise" mode): a 12 MB decode then touches six pages
 // instead of about three thousand, which as page faults cost more than the decode itself.
-// Pages never touched still cost no memory. Elsewhere calloc, which also leaves large
+// Pages never touched still cost no memory. In WebAssembly, memory from the break (below);
+// elsewhere calloc, which also leaves large
 // blocks untouched.
 #if defined(__linux__) && !defined(__EMSCRIPTEN__) && defined(MADV_HUGEPAGE)
 
@@ -58,6 +61,27 @@ inline void freePages(std::uint8_t* bytes) {
         *reinterpret_cast<pages::Mapping*>(bytes - sizeof(pages::Mapping));
     munmap(mapping.start, mapping.length);
 }
+
+#elif defined(__EMSCRIPTEN__)
+
+// WebAssembly memory only grows, and what it grows by reads as zero; the allocator never
+// gives memory back below the break. So a block taken from the break is zero without being
+// written, and its pages cost the browser memory only as far as loads fill them (calloc
+// would write every byte of the 12 MB buffers). Such blocks are never returned: an engine
+// keeps its buffers as long as its page or worker lives.
+inline std::uint8_t* allocatePages(std::size_t size) {
+    constexpr std::size_t kAlignment = 16;
+    const std::size_t length = (size + kAlignment - 1) & ~(kAlignment - 1);
+    void* const start = sbrk(static_cast<std::intptr_t>(length));
+    if (start == reinterpret_cast<void*>(-1)) throw std::bad_alloc();
+    return static_cast<std::uint8_t*>(start);
+}
+
+inline constexpr std::size_t pagesAddressSpace(std::size_t size) {
+    return size;
+}
+
+inline void freePages(std::uint8_t*) {}
 
 #else
 

@@ -289,6 +289,12 @@ EMSCRIPTEN_KEEPALIVE const char* vx_load(Engine* engine, const char* decimalSepa
     });
 }
 
+// The longest file vx_prepare can take (a plain save); a longer one need not be read.
+EMSCRIPTEN_KEEPALIVE std::int32_t vx_largest_file() {
+    static_assert(core::kImageCapacity >= core::kInputCapacity);
+    return core::kImageCapacity;
+}
+
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* vx_image(Engine* engine) {
     return engine->image ? engine->image->data() : nullptr;
 }

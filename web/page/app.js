@@ -279,10 +279,12 @@
 
     // --- many saves ---------------------------------------------------------------------
 
-    // Each pool worker reads two saves at a time, so it never waits for the page between them.
+    // Each pool worker has three saves at a time: the browser reads the next two while its
+    // engine analyses one, and it never waits for the page between them.
+    const savesPerWorker = 3;
     function pump() {
       for (const entry of pool) {
-        while (entry.busy < 2 && state.queue.length > 0) {
+        while (entry.busy < savesPerWorker && state.queue.length > 0) {
           const { index, file, name } = state.queue.shift();
           const serial = state.serial;
           state.reading += 1;
@@ -402,6 +404,9 @@
       state.seriesOf = new Map();
       state.filter = null;
       $("table").tBodies[0].replaceChildren();
+      drawn = 0;
+      drawLimit = rowsPerStep;
+      sizeRest();
       $("tableEmpty").hidden = false;
       lastDone = -1;
       showBatchState();
@@ -567,7 +572,83 @@
       return (ascending ? order : -order) || a.index - b.index;
     }
 
-    // New rows are put in their place; the rows already drawn stay as they are.
+    // --- the rows in the document ------------------------------------------------------
+    //
+    // Only the rows from the top of the table's order down to a little beyond what its scroll
+    // area shows are in the document; below them one empty block (#tableRest) stands for the
+    // rest at their height, and scrolling toward it draws more. A batch of thousands of saves
+    // thus costs each frame the rows in view, not all of them.
+    // Invariant (table of saves): state.order[0 .. drawn) have their tr in the body, in that
+    // order, and nothing else is there. As one game the body holds the series and drawn is 0.
+    const rowsPerStep = 50;
+    let drawn = 0;
+    let drawLimit = rowsPerStep;  // how many rows may be drawn, as far as the table was scrolled
+    let rowHeight = 0;            // of a drawn row, for the block that stands for the rest
+
+    // The row's element, built at its first drawing (and again after a change of columns).
+    function rowElement(row) {
+      row.tr ||= buildRow(row);
+      row.tr.hidden = !shownByFilter(row);
+      return row.tr;
+    }
+
+    // Rows are numbered among those the filter shows, as a screen reader counts the table.
+    function numberRows() {
+      let shown = 0;
+      for (let i = 0; i < drawn; ++i) {
+        const row = state.order[i];
+        if (!row.tr.hidden) row.tr.setAttribute("aria-rowindex", String(++shown + 1));
+      }
+      let all = shown;
+      for (let i = drawn; i < state.order.length; ++i) all += shownByFilter(state.order[i]) ? 1 : 0;
+      $("table").setAttribute("aria-rowcount", String(all + 1));
+      return all - shown;
+    }
+
+    // The block below the drawn rows, as tall as the rows the filter shows there.
+    function sizeRest() {
+      const rest = state.oneGame ? 0 : numberRows();
+      if (!rowHeight && drawn > 0) {
+        const shown = state.order.slice(0, drawn).find((row) => !row.tr.hidden);
+        rowHeight = shown ? shown.tr.getBoundingClientRect().height : 0;
+      }
+      $("tableRest").style.height = `${Math.round(rest * (rowHeight || 36))}px`;
+    }
+
+    // Draws the rows of the table's order from the top, as many as drawLimit says.
+    function redrawRows() {
+      if (state.oneGame) return;
+      drawn = Math.min(drawLimit, state.order.length);
+      $("table").tBodies[0].replaceChildren(...state.order.slice(0, drawn).map(rowElement));
+      rowHeight = 0;  // the width may have changed how rows wrap
+      sizeRest();
+      fillView();
+    }
+
+    // Draws more rows while the block below them comes within a screen of the table's view.
+    function fillView() {
+      if (state.oneGame) return;
+      const wrap = $("tablewrap");
+      const body = $("table").tBodies[0];
+      while (drawn < state.order.length &&
+        $("tableRest").getBoundingClientRect().top - wrap.getBoundingClientRect().top <
+          2 * wrap.clientHeight + rowsPerStep * (rowHeight || 36)) {
+        drawLimit = drawn + rowsPerStep;
+        const more = state.order.slice(drawn, drawLimit);
+        body.append(...more.map(rowElement));
+        drawn += more.length;
+        sizeRest();
+      }
+    }
+    let fillPending = false;
+    $("tablewrap").addEventListener("scroll", () => {
+      if (fillPending) return;
+      fillPending = true;
+      requestAnimationFrame(() => { fillPending = false; fillView(); });
+    }, { passive: true });
+
+    // New rows are put in their place in the order; those that fall among the drawn rows are
+    // drawn there, and the last drawn rows give way when there are more than drawLimit.
     function drawFresh() {
       if (state.fresh.length === 0) return;
       const body = $("table").tBodies[0];
@@ -575,8 +656,6 @@
       state.fresh = [];
       fresh.sort(compare);
       for (const row of fresh) {
-        row.tr = buildRow(row);
-        row.tr.hidden = !shownByFilter(row);
         let low = 0;
         let high = state.order.length;
         while (low < high) {
@@ -584,17 +663,22 @@
           if (compare(state.order[mid], row) < 0) low = mid + 1;
           else high = mid;
         }
-        // As one game the body shows the series (drawSeries); the order is kept for later.
-        if (!state.oneGame) body.insertBefore(row.tr, low < state.order.length ? state.order[low].tr : null);
+        if (!state.oneGame && (low < drawn || (low === drawn && drawn < drawLimit))) {
+          body.insertBefore(rowElement(row), low < drawn ? state.order[low].tr : null);
+          drawn += 1;
+        }
         state.order.splice(low, 0, row);
       }
+      for (; drawn > drawLimit; --drawn) state.order[drawn - 1].tr.remove();
       $("tableEmpty").hidden = state.order.length > 0;
+      sizeRest();
+      fillView();
     }
 
     function reorder() {
       state.order.sort(compare);
       if (state.oneGame) return;
-      $("table").tBodies[0].append(...state.order.map((row) => row.tr));
+      redrawRows();
       for (const th of $("table").tHead.rows[0].cells) {
         const sorted = th.dataset.column === state.sort.column;
         if (sorted) th.setAttribute("aria-sort", state.sort.ascending ? "ascending" : "descending");
@@ -642,11 +726,7 @@
       for (const row of state.rows) {
         if (!row) continue;
         judgeRow(row);
-        if (row.tr) {
-          const tr = buildRow(row);
-          row.tr.replaceWith(tr);
-          row.tr = tr;
-        }
+        row.tr = null;
       }
       if (state.oneGame) showOneGame();
       else reorder();
@@ -696,7 +776,9 @@
 
     // As one game the series are drawn again with the rows the filter shows.
     function applyFilter() {
-      for (const row of state.order) row.tr.hidden = !shownByFilter(row);
+      for (let i = 0; i < drawn; ++i) state.order[i].tr.hidden = !shownByFilter(state.order[i]);
+      sizeRest();
+      fillView();
       drawSeries();
     }
 
@@ -1030,10 +1112,11 @@
           th.append(seriesColumns.headers[i], " ", ru);
           return th;
         }));
+        drawn = 0;
+        sizeRest();
         drawSeries();
       } else {
         renderHeader();
-        $("table").tBodies[0].replaceChildren(...state.order.map((row) => row.tr));
         reorder();
       }
     }

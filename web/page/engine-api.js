@@ -13,6 +13,9 @@ async function openVexmoorEngine(createModule) {
   const reply = () => JSON.parse(module.UTF8ToString(module._vx_reply(handle)));
 
   return {
+    // The longest file prepare() can accept: a longer one need not be read.
+    largestFile: module._vx_largest_file(),
+
     // Checks that a file of `length` bytes beginning with `header` (its first two bytes, or
     // fewer) can be loaded: null when it can, else {error}.
     prepare(name, length, header) {

@@ -8,50 +8,120 @@
 //            {id, kind: "read", file, name, separator, parameters, profileText}   one save of
 //            a batch (profileText: the competition's profile, or "")
 // Answers:   {id, kind: "loaded", result, image}  (image: the expanded save, or null)
-//            {id, kind: "read", row, report}  (row: {file, fileTime} and the facts or the
-//            error; report: its row of the report judged with the parameters, so that the
-//            page has nothing to do for it unless they changed meanwhile)
+//            {id, kind: "read", row, report}  (row: {file, fileTime} with the save's reading
+//            token or its error; report: its row of the report judged with the parameters,
+//            so that the page has nothing to do for it unless they changed meanwhile)
 //            {id, kind: "failed", message}
+//
+// A file's bytes are asked for as soon as its request arrives and the engine takes the
+// files in the order they came: while it analyses one save the browser reads the next, so
+// a worker given a few requests at once keeps its processor busy.
 
 /* global openVexmoorEngine */
 
 const enginePromise = openVexmoorEngine();
 
-// Reads one file into the engine: {facts...} or {error}, never throws.
-async function loadFile(engine, file, name, separator) {
+const cannotRead = (name, e) => ({ error: `Cannot read "${name}": ${e && e.message ? e.message : e}` });
+
+// Buffers for the files being read, reused from file to file: reading a batch then leaves
+// no garbage of a file's size behind each save, which the browser would hold until it
+// collects it (hundreds of megabytes over a large batch).
+const spareBuffers = [];
+const takeBuffer = (length) => {
+  const buffer = spareBuffers.pop();
+  // A buffer a read left detached has no bytes and is dropped.
+  return buffer && buffer.byteLength >= Math.max(length, 1) ? buffer
+    : new ArrayBuffer(Math.max(length, 1 << 20));
+};
+
+// Reads the length bytes of file: {bytes, whole, buffer}, bytes a view of the buffer, one
+// of takeBuffer's, which the caller gives back (spareBuffers) when done with it. Reads
+// straight into the buffer where the browser can (a byte stream), else into a new one
+// (buffer null). A file that holds more or fewer bytes than its length changed while it
+// was read: whole is false.
+async function readInto(file, length) {
+  let reader = null;
   try {
-    const header = new Uint8Array(await file.slice(0, 2).arrayBuffer());
-    const prepared = engine.prepare(name, file.size, header);
-    if (prepared.error) return prepared;
+    reader = file.stream().getReader({ mode: "byob" });
+  } catch {
     const bytes = new Uint8Array(await file.arrayBuffer());
-    if (bytes.length !== file.size) {
+    return { bytes, whole: bytes.length === length, buffer: null };
+  }
+  let buffer = takeBuffer(length + 1);  // the byte more that shows the end
+  let filled = 0;
+  for (;;) {
+    // Once the length is read, one byte more tells whether the file has ended.
+    const room = filled < length ? length - filled : 1;
+    const { done, value } = await reader.read(new Uint8Array(buffer, filled, room));
+    buffer = value ? value.buffer : buffer;
+    if (done) break;
+    filled += value.byteLength;
+    if (filled > length) {
+      reader.cancel().catch(() => {});
+      break;
+    }
+  }
+  return { bytes: new Uint8Array(buffer, 0, length), whole: filled === length, buffer };
+}
+
+// The bytes of a file: {bytes, length, buffer} or {error}, never throws. A file longer
+// than any save the engine takes is not read whole: its first two bytes are enough to
+// refuse it.
+async function readFile(file, name, largest) {
+  try {
+    if (file.size > largest) {
+      return { bytes: new Uint8Array(await file.slice(0, 2).arrayBuffer()), length: file.size };
+    }
+    const read = await readInto(file, file.size);
+    if (!read.whole) {
+      if (read.buffer) spareBuffers.push(read.buffer);
       return { error: `Cannot read "${name}": the file changed while it was read` };
     }
-    return engine.load(prepared, bytes, separator);
+    return { ...read, length: file.size };
   } catch (e) {
-    return { error: `Cannot read "${name}": ${e && e.message ? e.message : e}` };
+    return cannotRead(name, e);
   }
 }
 
-async function handle(request) {
+// A file's bytes into the engine: {facts...} or {error}, never throws.
+function loadFile(engine, read, name, separator) {
+  if (read.error) return read;
+  try {
+    const prepared = engine.prepare(name, read.length, read.bytes.subarray(0, 2));
+    return prepared.error ? prepared : engine.load(prepared, read.bytes, separator);
+  } catch (e) {
+    return cannotRead(name, e);
+  }
+}
+
+async function handle(request, reading) {
   const engine = await enginePromise;
-  const result = await loadFile(engine, request.file, request.name, request.separator);
-  result.file = request.name;
-  result.fileTime = engine.fileTime(request.file.lastModified);
+  const read = await reading;
+  const result = loadFile(engine, read, request.name, request.separator);
+  if (read.buffer) spareBuffers.push(read.buffer);
+  const fileTime = engine.fileTime(request.file.lastModified);
   if (request.kind === "load") {
+    result.file = request.name;
+    result.fileTime = fileTime;
     const image = result.error ? null : engine.image().buffer;
     self.postMessage({ id: request.id, kind: "loaded", result, image }, image ? [image] : []);
   } else {
-    const report = result.error ? engine.unloadedRow(result.file, result.error, Boolean(request.profileText))
-      : engine.reportRow(result, request.parameters, request.profileText);
-    self.postMessage({ id: request.id, kind: "read", row: result, report });
+    // The page needs the reading token alone: what else load() says of the save comes back
+    // from it when a row is opened.
+    const row = result.error ? { file: request.name, fileTime, error: result.error }
+      : { file: request.name, fileTime, reading: result.reading };
+    const report = result.error ? engine.unloadedRow(row.file, row.error, Boolean(request.profileText))
+      : engine.reportRow(row, request.parameters, request.profileText);
+    self.postMessage({ id: request.id, kind: "read", row, report });
   }
 }
 
-// One request at a time, in the order they came.
+// One analysis at a time, in the order the requests came; their reads meanwhile.
 let queue = Promise.resolve();
 self.onmessage = (event) => {
-  queue = queue.then(() => handle(event.data)).catch((e) => {
-    self.postMessage({ id: event.data.id, kind: "failed", message: String(e && e.message || e) });
+  const request = event.data;
+  const reading = enginePromise.then((engine) => readFile(request.file, request.name, engine.largestFile));
+  queue = queue.then(() => handle(request, reading)).catch((e) => {
+    self.postMessage({ id: request.id, kind: "failed", message: String(e && e.message || e) });
   });
 };

@@ -88,6 +88,38 @@ describe("many saves", () => {
     assert.deepEqual(problems, []);
   });
 
+  test("a long table draws the rows near its view and the rest as it scrolls", async () => {
+    const { page, problems } = await openPage(browser);
+    const files = [...saves, ...thresholdSaves];
+    await page.setInputFiles("#batch", files.map((n) => join(folder, n)));
+    await settled(page);
+    const drawnNames = () => page.$$eval("#table tbody tr", (rows) => rows.map((r) => r.cells[0].title));
+    const drawnFirst = await drawnNames();
+    assert.ok(drawnFirst.length < files.length, `${drawnFirst.length} of ${files.length} drawn`);
+    assert.deepEqual(drawnFirst, files.slice(0, drawnFirst.length));
+    assert.equal(await page.getAttribute("#table", "aria-rowcount"), String(files.length + 1));
+    assert.equal(await page.textContent("#counts button[data-kind=all]"), `${files.length} in all (всего)`);
+
+    // Scrolled to its end, the table has every row, in order, and nothing below them.
+    for (let i = 0; i < 20 && (await drawnNames()).length < files.length; ++i) {
+      await page.$eval("#tablewrap", (wrap) => { wrap.scrollTop = wrap.scrollHeight; });
+      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0))));
+    }
+    assert.deepEqual(await drawnNames(), files);
+    assert.equal(await page.$eval("#tableRest", (rest) => rest.getBoundingClientRect().height), 0);
+    const last = await page.$eval("#table tbody tr:last-child", (tr) => tr.getAttribute("aria-rowindex"));
+    assert.equal(last, String(files.length + 1));
+
+    // Sorted, the rows drawn are the first of the new order, from the top again.
+    await page.click("#table th[data-column=reloads]");
+    const reloads = await page.$$eval("#table tbody tr",
+      (rows) => rows.filter((r) => r.cells.length > 2).map((r) => Number(r.cells[4].textContent)));
+    assert.ok(reloads.length < files.length);
+    assert.deepEqual(reloads, [...reloads].sort((a, b) => a - b));
+    assert.equal(reloads[0], -1);
+    assert.deepEqual(problems, []);
+  });
+
   test("with the decimal comma the parameters are typed with a comma", async () => {
     const { page } = await openPage(browser, { locale: "ru-RU" });
     await page.setInputFiles("#batch", saves.map((n) => join(folder, n)));
