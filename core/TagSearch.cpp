@@ -81,13 +81,17 @@ struct BytePair {
 // in increasing order, until the pass is done, and returns where the byte-by-byte tail
 // must go on. Blocks read a few bytes past their end; the guard bytes cover the last.
 
-// Eight positions a step in a 64-bit word, for any machine.
+// The top bit of each byte of x that is zero, and of no other byte (no carry crosses a
+// byte: each byte adds at most 0x7F + 0x7F).
+constexpr std::uint64_t zeroBytes(std::uint64_t x) {
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+
+// Eight positions a step in a 64-bit word, for any machine and any pairs.
 std::int32_t scanPortable(Pass& pass, const std::uint8_t* data, std::int32_t from, std::int32_t end,
                           std::span<const BytePair> pairs) {
-    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
-    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-    // The top bit of each byte that is zero, and of no other byte.
-    const auto zeroBytes = [](std::uint64_t x) { return ~(((x & kLow7) + kLow7) | x | kLow7); };
     std::int32_t p = from;
     for (; p + 8 <= end && !pass.done(); p += 8) {
         const std::uint64_t here = loadLittle64(data + p);
@@ -102,6 +106,49 @@ std::int32_t scanPortable(Pass& pass, const std::uint8_t* data, std::int32_t fro
             pass.check(p + std::countr_zero(any) / 8);
     }
     return p;
+}
+
+// The same for one or two two-byte pairs (the statistics' search), 16 positions a step
+// with one test for the step. A pair begins where its byte and the next both match, that
+// is where the byte of (here ^ first) | (next ^ second) is zero: one zero test per pair
+// and word. This is the scan of the WebAssembly page, which has no vector path.
+template <std::size_t kPairs>
+std::int32_t scanPortablePairs(Pass& pass, const std::uint8_t* data, std::int32_t from,
+                               std::int32_t end, std::span<const BytePair> pairs) {
+    std::uint64_t first[kPairs], second[kPairs];
+    for (std::size_t i = 0; i < kPairs; ++i) {
+        first[i] = kOnes * pairs[i].first;
+        second[i] = kOnes * pairs[i].second;
+    }
+    const auto hits = [&](const std::uint8_t* at) {
+        const std::uint64_t here = loadLittle64(at);
+        const std::uint64_t next = loadLittle64(at + 1);
+        std::uint64_t any = 0;
+        for (std::size_t i = 0; i < kPairs; ++i)
+            any |= zeroBytes((here ^ first[i]) | (next ^ second[i]));
+        return any;
+    };
+    std::int32_t p = from;
+    for (; p + 16 <= end; p += 16) {
+        const std::uint64_t low = hits(data + p), high = hits(data + p + 8);
+        if ((low | high) == 0) continue;
+        for (std::uint64_t any = low; any != 0; any &= any - 1)
+            pass.check(p + std::countr_zero(any) / 8);
+        for (std::uint64_t any = high; any != 0; any &= any - 1)
+            pass.check(p + 8 + std::countr_zero(any) / 8);
+        if (pass.done()) return end;
+    }
+    return p;
+}
+
+// The portable scan for the pairs given.
+std::int32_t scanWithoutVectors(Pass& pass, const std::uint8_t* data, std::int32_t from,
+                                std::int32_t end, std::span<const BytePair> pairs) {
+    const bool anySingle =
+        std::any_of(pairs.begin(), pairs.end(), [](const BytePair& b) { return b.single; });
+    if (!anySingle && pairs.size() == 1) return scanPortablePairs<1>(pass, data, from, end, pairs);
+    if (!anySingle && pairs.size() == 2) return scanPortablePairs<2>(pass, data, from, end, pairs);
+    return scanPortable(pass, data, from, end, pairs);
 }
 
 #if VEXMOOR_X86_64
@@ -232,12 +279,12 @@ std::int32_t scan(ScanPath path, Pass& pass, const std::uint8_t* data, std::int3
         case ScanPath::Sse2:
             break;
         case ScanPath::Portable:
-            return scanPortable(pass, data, from, end, pairs);
+            return scanWithoutVectors(pass, data, from, end, pairs);
     }
     return scanSse2(pass, data, from, end, pairs);
 #else
     (void)path;
-    return scanPortable(pass, data, from, end, pairs);
+    return scanWithoutVectors(pass, data, from, end, pairs);
 #endif
 }
 

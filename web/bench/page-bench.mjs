@@ -43,20 +43,27 @@ function commandMs(args, cwd, runs) {
   return { ms: median(times), stdout };
 }
 
-// The resident memory of the page's renderer process, sampled until stopped: its peak.
+// The memory of the page's renderer process, sampled until stopped: the peaks of its
+// private memory (anonymous and shared pages, what Chrome's task manager shows as a tab's
+// memory footprint) and of its whole resident set, which also counts some 110 MB of the
+// browser's own program text that every Chromium process shares.
 function sampleRenderers(marker) {
   const pids = () => readdirSync("/proc").filter((p) => /^\d+$/.test(p));
   const cmdline = (pid) => { try { return readFileSync(`/proc/${pid}/cmdline`, "utf8"); } catch { return ""; } };
   const parent = (pid) => { try { return readFileSync(`/proc/${pid}/stat`, "utf8").split(") ")[1].split(" ")[1]; } catch { return ""; } };
-  const rss = (pid) => { try { return Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, "utf8"))[1]) * 1024; } catch { return 0; } };
+  const status = (pid) => { try { return readFileSync(`/proc/${pid}/status`, "utf8"); } catch { return ""; } };
+  const kb = (text, key) => Number((new RegExp(`${key}:\\s+(\\d+)`).exec(text) || [0, 0])[1]) * 1024;
   const browserPid = pids().find((p) => cmdline(p).includes(marker) && !cmdline(p).includes("--type="));
-  let peak = 0;
+  const peak = { private: 0, resident: 0 };
   const timer = setInterval(() => {
     for (const pid of pids()) {
       if (!cmdline(pid).includes("--type=renderer")) continue;
       let up = parent(pid);
       while (up && up !== "0" && up !== "1" && up !== browserPid) up = parent(up);
-      if (up === browserPid) peak = Math.max(peak, rss(pid));
+      if (up !== browserPid) continue;
+      const text = status(pid);
+      peak.private = Math.max(peak.private, kb(text, "RssAnon") + kb(text, "RssShmem"));
+      peak.resident = Math.max(peak.resident, kb(text, "VmRSS"));
     }
   }, 50);
   return { stop() { clearInterval(timer); return peak; } };
@@ -172,7 +179,7 @@ const longestGap = Math.max(...batch.gaps);
 line("  longest gap between frames during the batch", ms(longestGap), "at most 100 ms", longestGap <= 100);
 const keyMedian = median(batch.keys);
 line(`  keystroke to next frame (median of ${batch.keys.length})`, `${ms(keyMedian)} (longest ${ms(Math.max(...batch.keys))})`, "at most 50 ms", keyMedian <= 50);
-line("  page process's peak memory", `${mb(peak)} MB`, "under 200 MB", peak < 200e6);
+line("  page process's peak private memory", `${mb(peak.private)} MB (resident ${mb(peak.resident)} MB)`, "under 200 MB", peak.private < 200e6);
 line("  CSV the same as the command's", csvSame ? "yes" : "NO", "yes", csvSame);
 for (const s of single) {
   line(`one 12 MB save (${s.what}, ${mb(s.size)} MB file): page / report --csv`, `${ms(s.page)} / ${ms(s.command)} = ${(s.page / s.command).toFixed(2)}x`, "at most 2x", s.page <= 2 * s.command);
