@@ -92,12 +92,21 @@ const memory = sampleRenderers(marker);
 // between frames meanwhile, and for each keystroke the time from the key to the next frame
 // after the page answered it.
 await page.evaluate(() => {
-  const bench = { gaps: [], keys: [], done: null };
+  const bench = { gaps: [], keys: [], done: null, handOver: 0 };
   window.bench = bench;
-  document.getElementById("batch").addEventListener("change", () => { bench.start = performance.now(); }, { capture: true });
   let last = null;
-  const frame = (now) => {
-    if (last !== null && bench.start && bench.done === null) bench.gaps.push(now - last);
+  // The frame gap in which the files arrive is the browser's making of 1,000 files before
+  // the page sees them, and then the page's: the first is told apart, the second counts.
+  document.getElementById("batch").addEventListener("change", () => {
+    bench.start = performance.now();
+    bench.handOver = bench.start - last;
+    last = bench.start;
+  }, { capture: true });
+  // The time each frame's callbacks run (not the frame's own time stamp, which can lie
+  // before an event handled just before the frame).
+  const frame = () => {
+    const now = performance.now();
+    if (last !== null && bench.start && bench.done === null) bench.gaps.push([now - last, now - bench.start]);
     last = now;
     requestAnimationFrame(frame);
   };
@@ -128,7 +137,7 @@ const typist = (async () => {
 await page.evaluate(() => window.bench.finished);
 typing = false;
 await typist;
-const batch = await page.evaluate(() => ({ done: window.bench.done, gaps: window.bench.gaps, keys: window.bench.keys }));
+const batch = await page.evaluate(() => ({ done: window.bench.done, gaps: window.bench.gaps, keys: window.bench.keys, handOver: window.bench.handOver }));
 const peak = memory.stop();
 // The CSV is the command's, once the parameters are back as the command's.
 await page.fill("#days", "30");
@@ -175,8 +184,9 @@ const ms = (t) => `${t.toFixed(0)} ms`;
 const line = (what, figure, target, ok) => console.log(`${what.padEnd(52)} ${figure.padEnd(28)} target ${target}${ok ? "" : "  (missed)"}`);
 console.log("== the page against vexmoor report (headless Chromium)");
 line("1,000 saves: page / report --csv --jobs 2", `${ms(batch.done)} / ${ms(command.ms)} = ${(batch.done / command.ms).toFixed(2)}x`, "at most 3x", batch.done <= 3 * command.ms);
-const longestGap = Math.max(...batch.gaps);
-line("  longest gap between frames during the batch", ms(longestGap), "at most 100 ms", longestGap <= 100);
+const [longestGap, gapAt] = batch.gaps.reduce((a, b) => (b[0] > a[0] ? b : a), [0, 0]);
+line("  longest gap between frames during the batch", `${ms(longestGap)} (ending ${ms(gapAt)} in)`, "at most 100 ms", longestGap <= 100);
+console.log(`    (before it the browser took ${ms(batch.handOver)} to make the 1,000 chosen files, before the page saw them)`);
 const keyMedian = median(batch.keys);
 line(`  keystroke to next frame (median of ${batch.keys.length})`, `${ms(keyMedian)} (longest ${ms(Math.max(...batch.keys))})`, "at most 50 ms", keyMedian <= 50);
 line("  page process's peak private memory", `${mb(peak.private)} MB (resident ${mb(peak.resident)} MB)`, "under 200 MB", peak.private < 200e6);

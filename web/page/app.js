@@ -62,17 +62,23 @@
 
     const pending = new Map();
     let nextId = 1;
-    const showPending = () => { document.body.dataset.pending = String(pending.size); };
+    // The number of requests the workers have not answered, for scripts that wait for the
+    // page: written at once when it becomes or stops being 0, else with the batch's drawing.
+    const showPending = (now = false) => {
+      const text = String(pending.size);
+      if (now || text === "0" || document.body.dataset.pending === "0") document.body.dataset.pending = text;
+    };
 
     function startWorker() {
       const worker = new Worker(workerUrl);
-      const entry = { worker, busy: 0 };
+      const entry = { worker, busy: 0, bytes: 0 };
       worker.onmessage = (event) => {
         const message = event.data;
         const handlers = pending.get(message.id);
         if (!handlers) return;
         pending.delete(message.id);
         entry.busy -= 1;
+        entry.bytes -= handlers.bytes;
         showPending();
         if (message.kind === "failed") handlers.reject(new Error(message.message));
         else handlers.resolve(message);
@@ -83,9 +89,11 @@
 
     function ask(entry, request) {
       const id = nextId++;
+      const bytes = request.file.size;
       entry.busy += 1;
+      entry.bytes += bytes;
       return new Promise((resolve, reject) => {
-        pending.set(id, { resolve, reject });
+        pending.set(id, { resolve, reject, bytes });
         showPending();
         entry.worker.postMessage({ ...request, id, separator });
       });
@@ -192,12 +200,12 @@
         $("loadError").textContent = engine.errorText(result.error);
         return;
       }
-      showSave({ name: file.name, facts: result, image: new Uint8Array(answer.image), file });
+      showSave({ name: file.name, facts: result, image: null, file });
     }
 
     // Shows a save in the upper card: one just loaded, or a row of the table, whose facts
-    // the engine gives again from what the batch read (the image is read again only to be
-    // saved).
+    // the engine gives again from what the batch read. The expanded image is read only when
+    // it is to be saved: a save of 12 MB is shown without copying it to the page.
     function showSave(save) {
       const result = save.facts;
       const file = save.file;
@@ -248,7 +256,8 @@
       const save = state.save;
       if (!save) return;
       if (!save.image) {
-        const answer = await ask(single, { kind: "load", file: save.file, name: save.file.name });
+        single ||= startWorker();
+        const answer = await ask(single, { kind: "load", file: save.file, name: save.file.name, image: true });
         if (answer.result.error) {
           $("loadError").textContent = engine.errorText(answer.result.error);
           return;
@@ -279,12 +288,16 @@
 
     // --- many saves ---------------------------------------------------------------------
 
-    // Each pool worker has three saves at a time: the browser reads the next two while its
-    // engine analyses one, and it never waits for the page between them.
-    const savesPerWorker = 3;
+    // Each pool worker has up to six saves at a time (and 32 MB of them, but always one):
+    // the browser reads the next while its engine analyses one, and it has work while the
+    // page is busy drawing.
+    const savesPerWorker = 6;
+    const bytesPerWorker = 32 << 20;
+    const roomFor = (entry, file) => entry.busy === 0 ||
+      (entry.busy < savesPerWorker && entry.bytes + file.size <= bytesPerWorker);
     function pump() {
       for (const entry of pool) {
-        while (entry.busy < savesPerWorker && state.queue.length > 0) {
+        while (state.queue.length > 0 && roomFor(entry, state.queue[0].file)) {
           const { index, file, name } = state.queue.shift();
           const serial = state.serial;
           state.reading += 1;
@@ -301,7 +314,7 @@
           });
         }
       }
-      showBatchState();
+      scheduleDraw();
     }
 
     // Adds saves to the table (after those there), in the order given.
@@ -346,16 +359,25 @@
       scheduleDraw();
     }
 
+    // While a batch streams in below the rows in view, the table, its counts and the
+    // progress are drawn a few times a second, not at every frame: each drawing costs the
+    // page a layout, and the frames between stay free for a keystroke.
+    const drawEvery = 150;  // milliseconds
     let drawPending = false;
+    let lastDraw = -Infinity;
     function scheduleDraw() {
       if (drawPending) return;
       drawPending = true;
-      requestAnimationFrame(() => {
+      const draw = () => requestAnimationFrame(() => {
         drawPending = false;
+        lastDraw = performance.now();
         drawFresh();
         drawSeries();
         showBatchState();
       });
+      const wait = batchBusy() && drawn >= drawLimit ? lastDraw + drawEvery - performance.now() : 0;
+      if (wait > 0) setTimeout(draw, wait);
+      else draw();
     }
 
     let lastDone = -1;
@@ -368,6 +390,7 @@
       $("clearBatch").disabled = total === 0;
       $("downloadCsv").disabled = busy || total === 0 || Boolean(engine.checkParameters(parameters()).error);
       renderCounts();
+      showPending(true);
       if (done === lastDone && $("progress").max === Math.max(total, 1)) return;
       lastDone = done;
       $("progress").max = Math.max(total, 1);
@@ -581,13 +604,17 @@
     // Invariant (table of saves): state.order[0 .. drawn) have their tr in the body, in that
     // order, and nothing else is there. As one game the body holds the series and drawn is 0.
     const rowsPerStep = 50;
+    let viewChecked = false;      // whether fillView has measured since the view last changed
     let drawn = 0;
     let drawLimit = rowsPerStep;  // how many rows may be drawn, as far as the table was scrolled
     let rowHeight = 0;            // of a drawn row, for the block that stands for the rest
 
     // The row's element, built at its first drawing (and again after a change of columns).
     function rowElement(row) {
-      row.tr ||= buildRow(row);
+      if (!row.tr) {
+        row.tr = buildRow(row);
+        row.rowNumber = 0;
+      }
       row.tr.hidden = !shownByFilter(row);
       return row.tr;
     }
@@ -597,7 +624,10 @@
       let shown = 0;
       for (let i = 0; i < drawn; ++i) {
         const row = state.order[i];
-        if (!row.tr.hidden) row.tr.setAttribute("aria-rowindex", String(++shown + 1));
+        if (row.tr.hidden) continue;
+        const number = ++shown + 1;
+        if (row.rowNumber !== number) row.tr.setAttribute("aria-rowindex", String(number));
+        row.rowNumber = number;
       }
       let all = shown;
       for (let i = drawn; i < state.order.length; ++i) all += shownByFilter(state.order[i]) ? 1 : 0;
@@ -622,6 +652,7 @@
       $("table").tBodies[0].replaceChildren(...state.order.slice(0, drawn).map(rowElement));
       rowHeight = 0;  // the width may have changed how rows wrap
       sizeRest();
+      viewChecked = false;
       fillView();
     }
 
@@ -639,13 +670,17 @@
         drawn += more.length;
         sizeRest();
       }
+      viewChecked = true;
     }
     let fillPending = false;
-    $("tablewrap").addEventListener("scroll", () => {
+    const fillSoon = () => {
+      viewChecked = false;
       if (fillPending) return;
       fillPending = true;
       requestAnimationFrame(() => { fillPending = false; fillView(); });
-    }, { passive: true });
+    };
+    $("tablewrap").addEventListener("scroll", fillSoon, { passive: true });
+    window.addEventListener("resize", fillSoon);
 
     // New rows are put in their place in the order; those that fall among the drawn rows are
     // drawn there, and the last drawn rows give way when there are more than drawLimit.
@@ -672,7 +707,8 @@
       for (; drawn > drawLimit; --drawn) state.order[drawn - 1].tr.remove();
       $("tableEmpty").hidden = state.order.length > 0;
       sizeRest();
-      fillView();
+      // Rows a filter hides leave room in view that a measure only shows.
+      if (!viewChecked || state.filter) fillView();
     }
 
     function reorder() {
@@ -778,6 +814,7 @@
     function applyFilter() {
       for (let i = 0; i < drawn; ++i) state.order[i].tr.hidden = !shownByFilter(state.order[i]);
       sizeRest();
+      viewChecked = false;
       fillView();
       drawSeries();
     }

@@ -4,7 +4,8 @@
 // for single saves and a pool of them (one per processor) for batches; each reads its
 // files itself, so the bytes never pass through the page.
 //
-// Requests:  {id, kind: "load", file, name, separator}   one save, with its image
+// Requests:  {id, kind: "load", file, name, separator, image}   one save, with its image
+//            when image is true
 //            {id, kind: "read", file, name, separator, parameters, profileText}   one save of
 //            a batch (profileText: the competition's profile, or "")
 // Answers:   {id, kind: "loaded", result, image}  (image: the expanded save, or null)
@@ -103,7 +104,7 @@ async function handle(request, reading) {
   if (request.kind === "load") {
     result.file = request.name;
     result.fileTime = fileTime;
-    const image = result.error ? null : engine.image().buffer;
+    const image = request.image && !result.error ? engine.image().buffer : null;
     self.postMessage({ id: request.id, kind: "loaded", result, image }, image ? [image] : []);
   } else {
     // The page needs the reading token alone: what else load() says of the save comes back
