@@ -173,8 +173,46 @@ async function pageShowMs(file, runs) {
 const single = [];
 for (const [what, file] of [["plain", plain12], ["compressed", compressed12]]) {
   const commandTime = commandMs(["report", "--csv", basename(file)], dirname(file), 7).ms;
-  single.push({ what, size: readFileSync(file).length, page: await pageShowMs(file, 7), command: commandTime });
+  single.push({ what, size: readFileSync(file).length, page: await pageShowMs(file, 7), command: commandTime,
+    read: await readOnlyMs([file], 1, 7) });
 }
+
+// --- what the browser's reading of the files costs alone --------------------------------
+
+// The time a page takes only to read the files' bytes in as many workers as the page's
+// pool (the median of runs): the floor under the page's figures that no page can go below.
+async function readOnlyMs(paths, workers, runs) {
+  const reader = await openPage();
+  await reader.evaluate(() => {
+    const input = Object.assign(document.createElement("input"), { type: "file", multiple: true, id: "readOnly" });
+    document.body.append(input);
+  });
+  await reader.setInputFiles("#readOnly", paths);
+  const times = await reader.evaluate(async ({ workers, runs }) => {
+    const files = [...document.getElementById("readOnly").files];
+    const source = "onmessage = async (e) => postMessage((await e.data.arrayBuffer()).byteLength);";
+    const url = URL.createObjectURL(new Blob([source], { type: "text/javascript" }));
+    const pool = Array.from({ length: workers }, () => new Worker(url));
+    const read = (worker, file) => new Promise((resolve) => {
+      worker.onmessage = resolve;
+      worker.postMessage(file);
+    });
+    const runTimes = [];
+    for (let run = 0; run < runs; ++run) {
+      const start = performance.now();
+      let next = 0;
+      await Promise.all(pool.map(async (worker) => {
+        while (next < files.length) await read(worker, files[next++]);
+      }));
+      runTimes.push(performance.now() - start);
+    }
+    return runTimes;
+  }, { workers, runs });
+  await reader.close();
+  return median(times);
+}
+const poolSize = await page.evaluate(() => Math.max(1, Math.min(navigator.hardwareConcurrency || 2, 8)));
+const batchRead = await readOnlyMs(names.map((n) => join(work, n)), poolSize, 3);
 await browser.close();
 
 // --- the figures ------------------------------------------------------------------------
@@ -194,3 +232,6 @@ line("  CSV the same as the command's", csvSame ? "yes" : "NO", "yes", csvSame);
 for (const s of single) {
   line(`one 12 MB save (${s.what}, ${mb(s.size)} MB file): page / report --csv`, `${ms(s.page)} / ${ms(s.command)} = ${(s.page / s.command).toFixed(2)}x`, "at most 2x", s.page <= 2 * s.command);
 }
+console.log("== the browser's reading of the same files alone, in workers, nothing analysed");
+console.log(`1,000 saves in ${poolSize} workers: ${ms(batchRead)} = ${(batchRead / command.ms).toFixed(2)}x the command's whole run`);
+for (const s of single) console.log(`one 12 MB save (${s.what}): ${ms(s.read)} = ${(s.read / s.command).toFixed(2)}x the command's whole run`);
