@@ -34,8 +34,11 @@ FactText detailText(const ReportRow& row, std::string_view key) {
         const Wording words = integrityWording(row.integrity);
         return {std::string(words.english), std::string(words.russian)};
     }
-    // A number with what it does not say: "-4000 (beyond the standard calendar)".
+    // A number with what it does not say: "-4000 (beyond the standard calendar)", and the
+    // note alone in Russian.
     std::optional<std::string> value = notedText(row, key);
+    if (const std::optional<Wording> note = valueNote(row, key); value && note)
+        return {*value, std::string(note->russian)};
     if (!value) {
         // The report has no victory before there is one; the details say so.
         if (key == "victory" && row.identity.state == GameState::Running)

@@ -88,7 +88,8 @@ struct FactText {
 
 // The details' text of key for a loaded row: the report's value (lists separated by ", ",
 // "none" when empty), "—" where the save holds none, and "none yet" for the victory of a
-// game still running.
+// game still running. A value with a note (valueNote) has the note alone as its Russian:
+// "-4000 (beyond the standard calendar)" and "за пределами стандартного календаря".
 FactText detailText(const ReportRow& row, std::string_view key);
 
 // The integrity in both languages ("truncated", "обрезано").

@@ -554,7 +554,7 @@ std::optional<std::string> valueText(const ReportRow& row, std::string_view key)
     return std::nullopt;
 }
 
-std::optional<std::string_view> valueNote(const ReportRow& row, std::string_view key) {
+std::optional<Wording> valueNote(const ReportRow& row, std::string_view key) {
     if (!row.loadError.empty()) return std::nullopt;
     if (key == "year" && row.facts.gameRecord && !inStandardCalendar(row.facts.turnAsRead))
         return kBeyondCalendarNote;
@@ -564,8 +564,8 @@ std::optional<std::string_view> valueNote(const ReportRow& row, std::string_view
 
 std::optional<std::string> notedText(const ReportRow& row, std::string_view key) {
     std::optional<std::string> text = valueText(row, key);
-    const std::optional<std::string_view> note = valueNote(row, key);
-    if (text && note) *text += " (" + std::string(*note) + ')';
+    const std::optional<Wording> note = valueNote(row, key);
+    if (text && note) *text += " (" + std::string(note->english) + ')';
     return text;
 }
 

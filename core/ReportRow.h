@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/CompetitionProfile.h"
+#include "core/FactTexts.h"
 #include "core/ReloadControl.h"
 #include "core/SaveFacts.h"
 #include "core/SaveHeader.h"
@@ -79,13 +80,14 @@ std::optional<std::string> valueText(const ReportRow& row, std::string_view key)
 // The notes that go beside a value whose number alone would mislead a reader: the year of a
 // turn beyond the standard calendar (the statistics give it turn 0's year, -4000), and the
 // reloads (-1) of a save without reload records.
-inline constexpr std::string_view kBeyondCalendarNote = "beyond the standard calendar";
-inline constexpr std::string_view kNoReloadRecordsNote = "no reload records";
+inline constexpr Wording kBeyondCalendarNote{"beyond the standard calendar",
+                                             "за пределами стандартного календаря"};
+inline constexpr Wording kNoReloadRecordsNote{"no reload records", "нет записей о перезагрузках"};
 // The keys whose value may carry a note.
 inline constexpr std::string_view kNotedKeys[] = {"year", "reloads"};
 // The note beside key's value in this row, if any.
-std::optional<std::string_view> valueNote(const ReportRow& row, std::string_view key);
-// valueText with its note in brackets: "-4000 (beyond the standard calendar)".
+std::optional<Wording> valueNote(const ReportRow& row, std::string_view key);
+// valueText with its English note in brackets: "-4000 (beyond the standard calendar)".
 std::optional<std::string> notedText(const ReportRow& row, std::string_view key);
 
 // The CSV header and one line per save (each with its newline): the JSON keys in the same

@@ -103,7 +103,7 @@ TEST_F(DetailsTest, ShowADashForWhatATextFileDoesNotHold) {
                                   "—",
                                   "—",
                                   "—",
-                                  "-1 (no reload records)",
+                                  "-1 (no reload records) (нет записей о перезагрузках)",
                                   "—",
                                   "none (нет)"};
     EXPECT_EQ(facts(), expected);
@@ -151,7 +151,8 @@ TEST_F(DetailsTest, NameLevelsAndNoteWhatTheNumbersDoNotSay) {
          "238",
          "1230"},
         {write("extended.SAV", extended),
-         {{"turnLimit", "1000"}, {"year", "-4000 (beyond the standard calendar)"}},
+         {{"turnLimit", "1000"},
+          {"year", "-4000 (beyond the standard calendar) (за пределами стандартного календаря)"}},
          "553",
          "-4000"},
     };

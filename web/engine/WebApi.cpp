@@ -12,6 +12,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -199,9 +200,10 @@ core::ProfileColumn profileColumn(bool shown) {
 std::string describe(const core::ReportRow& row, const char* decimalSeparator,
                      core::ProfileColumn profile = core::ProfileColumn::Hidden,
                      core::SeriesColumns series = core::SeriesColumns::Hidden) {
+    const std::vector<std::string> cells = core::tableCells(row, decimalSeparator, profile, series);
     JsonText json;
     json.add("csv", core::csvLine(row, profile, series))
-        .add("cells", core::tableCells(row, decimalSeparator, profile, series))
+        .add("cells", cells)
         .add("sort", core::sortValues(row, profile, series))
         .add("judged", row.judged());
     if (row.profile) addProfile(json, *row.profile);
@@ -215,6 +217,18 @@ std::string describe(const core::ReportRow& row, const char* decimalSeparator,
         json.addJson("referee", referee + "]");
         if (row.identity.players) json.add("players", std::int64_t(*row.identity.players));
     }
+    // The Russian of the notes the cells carry ("-4000 (beyond the standard calendar)"), one
+    // per cell and empty for the others; only when a cell has one.
+    std::vector<std::string> cellRussian;
+    bool noted = false;
+    const std::span<const core::ReportColumn> columns = core::reportColumns(profile, series);
+    for (std::size_t i = 0; i < columns.size() && i < cells.size(); ++i) {
+        const std::optional<core::Wording> note = core::valueNote(row, columns[i].key);
+        const bool shown = note && cells[i] == core::notedText(row, columns[i].key);
+        cellRussian.emplace_back(shown ? note->russian : std::string_view());
+        noted = noted || shown;
+    }
+    if (noted) json.add("cellRussian", cellRussian);
     if (row.verdict) {
         const core::Wording meaning = core::lightWording(row.verdict->light, row.facts.edited);
         json.add("light", core::lightName(row.verdict->light))

@@ -529,7 +529,10 @@
       else if (i === lightIndex) fillLightCell(td, report);
       else if (i === integrityIndex) td.replaceChildren(both(report.integrity));
       else if (i === editedIndex) td.replaceChildren(both(report.edited));
-      else td.textContent = report.cells[i];
+      else if (report.cellRussian?.[i]) {
+        td.classList.add("noted");
+        td.replaceChildren(words(report.cells[i], report.cellRussian[i]));
+      } else td.textContent = report.cells[i];
     }
 
     // A row opens its save in the upper card, by a click or with Enter.
@@ -1080,12 +1083,15 @@
       });
     }
 
-    function seriesCell(text, className, key) {
+    function seriesCell(text, className, key, russian = "") {
       const td = document.createElement("td");
       td.setAttribute("role", "cell");
       td.className = className;
       if (key) td.dataset.column = key;
-      td.textContent = text;
+      if (russian) {
+        td.classList.add("noted");
+        td.replaceChildren(words(text, russian));
+      } else td.textContent = text;
       return td;
     }
 
@@ -1117,7 +1123,7 @@
           } else {
             for (let i = 1; i < cells.length; ++i) {
               tr.append(seriesCell(cells[i], seriesColumns.align[i] === "left" ? "text" : "num",
-                seriesColumns.keys[i]));
+                seriesColumns.keys[i], row.report.cellRussian?.[i]));
             }
           }
           lines.push(tr);

@@ -29,9 +29,9 @@ function expectedText(value, key, report) {
   if (key === "integrity") return `${value} (${integrityRussian[value]})`;
   if (key === "victory" && value === null && running.includes(report.file)) return "none yet (пока нет)";
   if (key === "year" && report.calendar === "beyond") {
-    return `${value} (beyond the standard calendar)`;
+    return `${value} (beyond the standard calendar) (за пределами стандартного календаря)`;
   }
-  if (key === "reloads" && value === -1) return "-1 (no reload records)";
+  if (key === "reloads" && value === -1) return "-1 (no reload records) (нет записей о перезагрузках)";
   if (value === null) return "—";
   if (Array.isArray(value)) return value.length ? value.join(", ") : "none (нет)";
   if (typeof value === "object") {
@@ -101,14 +101,29 @@ test("the details list shows the report's keys of each save", async () => {
       assert.equal(shown.difficultyLevel, "6", basename(file));
     }
     if (basename(file) === "extended.sav") {
-      assert.equal(shown.year, "-4000 (beyond the standard calendar)");
+      assert.equal(shown.year, "-4000 (beyond the standard calendar) (за пределами стандартного календаря)");
       assert.equal(shown.turnLimit, "1000");
     }
-    if (basename(file) === "unrecorded.sav") assert.equal(shown.reloads, "-1 (no reload records)");
+    if (basename(file) === "unrecorded.sav") assert.equal(shown.reloads, "-1 (no reload records) (нет записей о перезагрузках)");
     assert.deepEqual(shown, expected, basename(file));
     assert.ok(await page.isVisible("#detail-fingerprint"), basename(file));
     // The Russian half of every label is marked as Russian.
     assert.equal(await page.$$eval("#facts dt", (dts) => dts.every((dt) => dt.querySelector("[lang=ru]"))), true);
   }
+  assert.deepEqual(problems, []);
+});
+
+test("the table writes the note beside a year past the calendar in both languages", async () => {
+  const { page, problems } = await openPage(browser);
+  const saves = localizedSaves().filter((f) => /extended|russian/.test(basename(f)));
+  await page.setInputFiles("#batch", saves);
+  await page.waitForFunction(() => document.getElementById("downloadCsv").disabled === false);
+  const years = await page.$$eval("#table tbody td[data-column=year]", (tds) => tds.map((td) =>
+    [td.textContent, td.querySelector("[lang=ru]")?.textContent ?? null, td.scrollWidth <= td.clientWidth + 1]));
+  assert.deepEqual(years, [
+    ["1230", null, true],
+    ["-4000 (beyond the standard calendar) (за пределами стандартного календаря)",
+      "за пределами стандартного календаря", true],
+  ]);
   assert.deepEqual(problems, []);
 });
