@@ -361,7 +361,9 @@ constexpr Field kFields[] = {
      [](const ReportRow& r, std::string_view) {
          const SeriesInterval* interval = intervalOf(r);
          if (!interval) return std::string();
-         if (!interval->verdict) return "error: " + interval->controlError;
+         if (!interval->verdict)
+             return interval->controlError.empty() ? std::string(kIntervalNotJudged)
+                                                   : "error: " + interval->controlError;
          return std::string(lightName(interval->verdict->light));
      },
      [](const ReportRow& r) {

@@ -200,6 +200,9 @@ SeriesInterval intervalOf(const ReportRow& row, const ReportRow& previous,
     interval.turnsPlayed = row.facts.turnAsRead - previous.facts.turnAsRead;
     interval.playSecondsAdded = row.facts.playSeconds - previous.facts.playSeconds;
     interval.reloadsAdded = row.facts.reloads - previous.facts.reloads;
+    // Less playing time or fewer reloads than the save before ("time back", "reloads back")
+    // leave nothing to judge: an allowance over negative time or reloads means nothing.
+    if (interval.playSecondsAdded < 0 || interval.reloadsAdded < 0) return interval;
     try {
         interval.verdict = judgeReloads(parameters, interval.playSecondsAdded,
                                         interval.reloadsAdded, row.facts.edited);
@@ -354,7 +357,9 @@ std::string intervalText(const ReportRow& row) {
     std::string text = count(interval.turnsPlayed, "turn") + ", " +
                        shownTime(interval.playSecondsAdded) + " and " +
                        count(interval.reloadsAdded, "reload") + ' ' + since + ": ";
-    if (!interval.verdict) return text + "error: " + interval.controlError;
+    if (!interval.verdict)
+        return text + (interval.controlError.empty() ? std::string(kIntervalNotJudged)
+                                                     : "error: " + interval.controlError);
     return text + "max " + IntToStr(interval.verdict->allowance) + ", " +
            std::string(lightName(interval.verdict->light));
 }

@@ -41,9 +41,14 @@ struct SeriesInterval {
     std::int32_t turnsPlayed = 0;
     std::int32_t playSecondsAdded = 0;
     std::int32_t reloadsAdded = 0;
-    std::optional<ReloadVerdict> verdict;  // the reload control over the interval
-    std::string controlError;              // why it failed, when it did
+    // The reload control over the interval; none where it failed (controlError says why)
+    // and where the time or the reloads went back, which leave nothing to judge.
+    std::optional<ReloadVerdict> verdict;
+    std::string controlError;
 };
+
+// What the table and the interval's text say of an interval left unjudged.
+inline constexpr std::string_view kIntervalNotJudged = "not judged";
 
 struct SeriesPlace {
     std::int32_t series = 0;              // the series' number, from 1

@@ -2,6 +2,7 @@
 // rewritten: the game's order, the intervals and each continuity flag.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -181,6 +182,17 @@ TEST_F(SaveSeriesTest, EachBreakInTheLineOfPlay) {
         for (const ReportRow& judged : rows) {
             if (!judged.series->flags.empty() && !c.reason.empty()) {
                 EXPECT_EQ(*valueText(judged, "continuityReasons"), c.reason);
+            }
+            // Time or reloads going back leave the interval unjudged, not judged negative.
+            const auto& flags = judged.series->flags;
+            const bool back = std::any_of(flags.begin(), flags.end(), [](const ContinuityFlag& f) {
+                return f.flag == Continuity::TimeBack || f.flag == Continuity::ReloadsBack;
+            });
+            if (back) {
+                EXPECT_FALSE(judged.series->interval->verdict);
+                EXPECT_EQ(valueText(judged, "intervalLight"), std::nullopt);
+                EXPECT_NE(intervalText(judged).find(": not judged"), std::string::npos)
+                    << intervalText(judged);
             }
         }
     }
