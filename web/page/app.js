@@ -62,10 +62,11 @@
 
     const pending = new Map();
     let nextId = 1;
-    // The number of requests the workers have not answered, for scripts that wait for the
-    // page: written at once when it becomes or stops being 0, else with the batch's drawing.
+    // The requests the workers have not answered and the rows read but not yet drawn, for
+    // scripts that wait for the page: written at once when it becomes or stops being 0,
+    // else with the batch's drawing.
     const showPending = (now = false) => {
-      const text = String(pending.size);
+      const text = String(pending.size + state.fresh.length);
       if (now || text === "0" || document.body.dataset.pending === "0") document.body.dataset.pending = text;
     };
 
@@ -79,9 +80,9 @@
         pending.delete(message.id);
         entry.busy -= 1;
         entry.bytes -= handlers.bytes;
-        showPending();
         if (message.kind === "failed") handlers.reject(new Error(message.message));
         else handlers.resolve(message);
+        queueMicrotask(() => showPending());  // after the answer's row joined state.fresh
         pump();
       };
       return entry;
@@ -362,21 +363,27 @@
     // While a batch streams in below the rows in view, the table, its counts and the
     // progress are drawn a few times a second, not at every frame: each drawing costs the
     // page a layout, and the frames between stay free for a keystroke.
+    // The batch's end is drawn at the next frame.
     const drawEvery = 150;  // milliseconds
-    let drawPending = false;
+    let drawTimer = 0;
+    let drawFrame = 0;
     let lastDraw = -Infinity;
     function scheduleDraw() {
-      if (drawPending) return;
-      drawPending = true;
-      const draw = () => requestAnimationFrame(() => {
-        drawPending = false;
-        lastDraw = performance.now();
-        drawFresh();
-        drawSeries();
-        showBatchState();
-      });
+      if (drawFrame) return;
       const wait = batchBusy() && drawn >= drawLimit ? lastDraw + drawEvery - performance.now() : 0;
-      if (wait > 0) setTimeout(draw, wait);
+      if (drawTimer && wait > 0) return;
+      clearTimeout(drawTimer);
+      const draw = () => {
+        drawTimer = 0;
+        drawFrame = requestAnimationFrame(() => {
+          drawFrame = 0;
+          lastDraw = performance.now();
+          drawFresh();
+          drawSeries();
+          showBatchState();
+        });
+      };
+      if (wait > 0) drawTimer = setTimeout(draw, wait);
       else draw();
     }
 
@@ -601,8 +608,9 @@
     // --- the rows in the document ------------------------------------------------------
     //
     // Only the rows from the top of the table's order down to a little beyond what its scroll
-    // area shows are in the document; below them one empty block (#tableRest) stands for the
-    // rest at their height, and scrolling toward it draws more. A batch of thousands of saves
+    // area shows are in the document; below them an empty row group (#tableRest, inside the
+    // table, so that its header stays in view over it) stands for the rest at their height,
+    // and scrolling toward it draws more. A batch of thousands of saves
     // thus costs each frame the rows in view, not all of them.
     // Invariant (table of saves): state.order[0 .. drawn) have their tr in the body, in that
     // order, and nothing else is there. As one game the body holds the series and drawn is 0.
