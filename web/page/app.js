@@ -648,6 +648,8 @@
 
     // The block below the drawn rows, as tall as the rows the filter shows there.
     function sizeRest() {
+      // As one game every row of the series is drawn: nothing to count beyond them.
+      if (state.oneGame) $("table").removeAttribute("aria-rowcount");
       const rest = state.oneGame ? 0 : numberRows();
       if (!rowHeight && drawn > 0) {
         const shown = state.order.slice(0, drawn).find((row) => !row.tr.hidden);

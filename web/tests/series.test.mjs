@@ -104,8 +104,11 @@ describe("check as one game", () => {
       (cells) => cells.map((c) => c.textContent));
     assert.deepEqual(continuity, ["first save", "continuous",
       "replayed: turn 254 at 22:46:40 and at 22:55: 0", "continuous"]);
+    // Every row of the series is drawn: no count of rows beyond them.
+    assert.equal(await page.getAttribute("#table", "aria-rowcount"), null);
 
     await page.uncheck("#oneGame");
+    assert.equal(await page.getAttribute("#table", "aria-rowcount"), "5");
     assert.equal(await downloadedCsv(page),
       vexmoor(["report", "--csv", "replayed"], scratch).stdout);
     assert.equal(await page.$("#table tbody tr.series-heading"), null);
