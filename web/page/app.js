@@ -309,7 +309,7 @@
             if (serial !== state.serial) return;
             state.reading -= 1;
             const current = judgedWith === state.judgedWith && profile === state.profile;
-            addRow(index, message.row, current ? message.report : null, file);
+            addRow(index, message.row, current ? JSON.parse(message.report) : null, file);
           }, () => {
             if (serial === state.serial) state.reading -= 1;
           });

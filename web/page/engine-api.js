@@ -8,9 +8,17 @@ async function openVexmoorEngine(createModule) {
   const module = await (createModule || createVexmoorEngine)();
   const handle = module._vx_create();
   if (!handle) throw new Error("The engine could not start: not enough memory");
-  const call = (name, argTypes, args) =>
-    JSON.parse(module.ccall(name, "string", ["number", ...argTypes], [handle, ...args]));
+  // An answer as its JSON text, and as the value it writes.
+  const callText = (name, argTypes, args) =>
+    module.ccall(name, "string", ["number", ...argTypes], [handle, ...args]);
+  const call = (name, argTypes, args) => JSON.parse(callText(name, argTypes, args));
   const reply = () => JSON.parse(module.UTF8ToString(module._vx_reply(handle)));
+  const reportRowText = (row, parameters, profileText = "") =>
+    callText("vx_report_row", ["string", "string", "string", "string", "string", "string",
+      "string", "string"], [row.file, row.fileTime, row.reading, parameters.days,
+      parameters.sessions, parameters.minMinutes, parameters.separator, profileText]);
+  const unloadedRowText = (file, error, profileShown = false) =>
+    callText("vx_report_unloaded", ["string", "string", "number"], [file, error, profileShown ? 1 : 0]);
 
   return {
     // The longest file prepare() can accept: a longer one need not be read.
@@ -92,13 +100,15 @@ async function openVexmoorEngine(createModule) {
     // gave), judged with parameters that checkParameters() took and checked against the
     // text of a profile that readProfile() took (none when empty): {csv, cells, sort,
     // judged, light, meaning, notWhole, referee, players, profileName, profileOk,
-    // profileReasons}, the light and its meaning only when judged, the profile's verdict
-    // only with a profile.
-    reportRow(row, parameters, profileText = "") {
-      return call("vx_report_row", ["string", "string", "string", "string", "string", "string",
-        "string", "string"], [row.file, row.fileTime, row.reading, parameters.days,
-        parameters.sessions, parameters.minMinutes, parameters.separator, profileText]);
-    },
+    // profileReasons, cellRussian}, the light and its meaning only when judged, the
+    // profile's verdict only with a profile, and cellRussian (the Russian of the notes some
+    // cells carry, "" for the others) only when a cell has a note.
+    reportRow: (row, parameters, profileText = "") =>
+      JSON.parse(reportRowText(row, parameters, profileText)),
+
+    // reportRow() as its JSON text, which a worker passes to the page as it is: one string
+    // crosses between threads faster than the many values of the row.
+    reportRowText,
 
     // A message as the window's error box shows it.
     errorText(message) {
@@ -112,10 +122,11 @@ async function openVexmoorEngine(createModule) {
 
     // The report's row of a save that could not be loaded: {csv, cells, sort, judged}, with
     // the profile's empty column when `profileShown`.
-    unloadedRow(file, error, profileShown = false) {
-      return call("vx_report_unloaded", ["string", "string", "number"],
-        [file, error, profileShown ? 1 : 0]);
-    },
+    unloadedRow: (file, error, profileShown = false) =>
+      JSON.parse(unloadedRowText(file, error, profileShown)),
+
+    // unloadedRow() as its JSON text.
+    unloadedRowText,
 
     // Rows (as reportRow() takes them, or {file, loadError}) judged as series number of one
     // game, as `vexmoor report --series` does: {heading, continuous, rows}, the rows in the

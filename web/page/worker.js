@@ -10,8 +10,9 @@
 //            a batch (profileText: the competition's profile, or "")
 // Answers:   {id, kind: "loaded", result, image}  (image: the expanded save, or null)
 //            {id, kind: "read", row, report}  (row: {file, fileTime} with the save's reading
-//            token or its error; report: its row of the report judged with the parameters,
-//            so that the page has nothing to do for it unless they changed meanwhile)
+//            token or its error; report: the JSON text of its row of the report judged with
+//            the parameters, so that the page has nothing to do for it unless they changed
+//            meanwhile)
 //            {id, kind: "failed", message}
 //
 // A file's bytes are asked for as soon as its request arrives and the engine takes the
@@ -111,8 +112,9 @@ async function handle(request, reading) {
     // from it when a row is opened.
     const row = result.error ? { file: request.name, fileTime, error: result.error }
       : { file: request.name, fileTime, reading: result.reading };
-    const report = result.error ? engine.unloadedRow(row.file, row.error, Boolean(request.profileText))
-      : engine.reportRow(row, request.parameters, request.profileText);
+    const report = result.error
+      ? engine.unloadedRowText(row.file, row.error, Boolean(request.profileText))
+      : engine.reportRowText(row, request.parameters, request.profileText);
     self.postMessage({ id: request.id, kind: "read", row, report });
   }
 }
