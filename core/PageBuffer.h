@@ -19,8 +19,7 @@ namespace vexmoor::core {
 // pages (transparent huge pages in "madvise" mode): a 12 MB decode then touches six pages
 // instead of about three thousand, which as page faults cost more than the decode itself.
 // Pages never touched still cost no memory. In WebAssembly, memory from the break (below);
-// elsewhere calloc, which also leaves large
-// blocks untouched.
+// elsewhere calloc, which also leaves large blocks untouched.
 #if defined(__linux__) && !defined(__EMSCRIPTEN__) && defined(MADV_HUGEPAGE)
 
 namespace pages {

@@ -610,8 +610,8 @@
     // Only the rows from the top of the table's order down to a little beyond what its scroll
     // area shows are in the document; below them an empty row group (#tableRest, inside the
     // table, so that its header stays in view over it) stands for the rest at their height,
-    // and scrolling toward it draws more. A batch of thousands of saves
-    // thus costs each frame the rows in view, not all of them.
+    // and scrolling toward it draws more. A batch of thousands of saves thus costs each frame
+    // the rows in view, not all of them.
     // Invariant (table of saves): state.order[0 .. drawn) have their tr in the body, in that
     // order, and nothing else is there. As one game the body holds the series and drawn is 0.
     const rowsPerStep = 50;
