@@ -8,10 +8,11 @@ import { createRequire } from "node:module";
 import { resolve } from "node:path";
 import { performance } from "node:perf_hooks";
 
+import { openVexmoorEngine } from "../page/src/engine-api.mjs";
+
 const require = createRequire(import.meta.url);
 const [webDir, streamPath, runsText] = process.argv.slice(2);
 const createVexmoorEngine = require(resolve(webDir, "vexmoor-engine.js"));
-const { openVexmoorEngine } = require("../page/engine-api.js");
 
 const engine = await openVexmoorEngine(createVexmoorEngine);
 const { module } = engine;

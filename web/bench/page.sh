@@ -11,8 +11,7 @@ build="$(cd "${2:?usage: web/bench/page.sh WEB_DIR BENCH_BUILD_DIR}" && pwd)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-[ -d "$web/node_modules/playwright-core" ] ||
-    (cd "$web" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
+"$web/tools/pinned-packages.sh"
 
 # A compressed save of 12,000,000 bytes expanded, and the plain save it expands to.
 "$build/bench/process/make_expand_stream" "$work/compressed.SAV"

@@ -9,17 +9,7 @@ root="$(cd "$web/.." && pwd)"
 page_dir="$(cd "${1:?usage: web/tests/run.sh WEB_DIR VEXMOOR_BINARY}" && pwd)"
 binary="$(cd "$(dirname "${2:?usage: web/tests/run.sh WEB_DIR VEXMOOR_BINARY}")" && pwd)/$(basename "$2")"
 
-# npm ci when an installed package (playwright-core, axe-core) is not the one the lock file pins.
-installed_version() {
-    node -p "require('$web/node_modules/$1/package.json').version" 2>/dev/null || true
-}
-pinned_version() {
-    node -p "require('$web/package-lock.json').packages['node_modules/$1'].version"
-}
-if [ "$(installed_version playwright-core)" != "$(pinned_version playwright-core)" ] ||
-    [ "$(installed_version axe-core)" != "$(pinned_version axe-core)" ]; then
-    (cd "$web" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
-fi
+"$web/tools/pinned-packages.sh"
 
 export VEXMOOR_WEB_DIR="$page_dir"
 export VEXMOOR_BINARY="$binary"

@@ -1,9 +1,14 @@
 // Puts the page together as one self-contained file: the style sheet, the engine (its
-// WebAssembly inlined by the compiler), the page's scripts, the worker's source and the
-// example competition profiles (each *.json of PROFILES_DIR, by file name).
+// WebAssembly inlined by the compiler), the page's modules bundled by esbuild (pinned in
+// web/package-lock.json) into one script, the worker's modules bundled the same way into
+// its source (a text the page starts its workers from, so that file:// needs no fetch),
+// the example competition profiles (each *.json of PROFILES_DIR, by file name) and the
+// hosted copy's install script.
 //   node assemble.mjs ENGINE_JS PAGE_DIR OUT_HTML PROFILES_DIR
 import { readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
+
+import { build } from "esbuild";
 
 const [engineFile, pageDir, outFile, profilesDir] = process.argv.slice(2);
 if (!profilesDir) {
@@ -13,6 +18,18 @@ if (!profilesDir) {
 const profiles = readdirSync(profilesDir).filter((name) => name.endsWith(".json")).sort()
   .map((file) => ({ file, text: readFileSync(join(profilesDir, file), "utf8") }));
 const read = (name) => readFileSync(join(pageDir, name), "utf8");
+
+// The browsers the README names: Chrome and Edge 95, Firefox 100, Safari 15.2. esbuild
+// writes the modules' syntax for them, or fails the build where it cannot.
+const browsers = ["chrome95", "edge95", "firefox100", "safari15.2"];
+
+// One module and all it imports as one classic script (an IIFE: no module loading, which
+// file:// would refuse).
+async function bundle(entry) {
+  const result = await build({ entryPoints: [join(pageDir, "src", entry)], bundle: true, format: "iife",
+    target: browsers, charset: "utf8", banner: { js: "\"use strict\";" }, write: false, logLevel: "warning" });
+  return result.outputFiles[0].text;
+}
 
 // Text inside a script element ends at the first "</script"; "<!--" changes how the
 // browser reads what follows. Neither may appear.
@@ -25,10 +42,9 @@ const script = (id, name, text, type = "") =>
 
 const scripts = [
   script("engine-source", engineFile, readFileSync(engineFile, "utf8")),
-  script("engine-api", "engine-api.js", read("engine-api.js")),
-  script("worker-source", "worker.js", read("worker.js"), "text/plain"),
+  script("worker-source", "worker.mjs", await bundle("worker.mjs"), "text/plain"),
   script("example-profiles", profilesDir, JSON.stringify(profiles), "application/json"),
-  script("app", "app.js", read("app.js")),
+  script("app", "main.mjs", await bundle("main.mjs")),
   script("install", "install.js", read("install.js")),
 ].join("\n");
 

@@ -1,8 +1,7 @@
-"use strict";
-// A worker of the page: reads saves, expands and analyses them away from the page, so a
-// 12 MB save or a folder of them never stops the page from answering. The page starts one
-// for single saves and a pool of them (one per processor) for batches; each reads its
-// files itself, so the bytes never pass through the page.
+// What a worker of the page answers: it reads saves, expands and analyses them away from
+// the page, so a 12 MB save or a folder of them never stops the page from answering. Each
+// reads its files itself, so the bytes never pass through the page. Runs in a worker
+// (worker.mjs) and, for the unit tests, under Node.
 //
 // Requests:  {id, kind: "load", file, name, separator, image}   one save, with its image
 //            when image is true
@@ -19,29 +18,31 @@
 // files in the order they came: while it analyses one save the browser reads the next, so
 // a worker given a few requests at once keeps its processor busy.
 
-/* global openVexmoorEngine */
-
-const enginePromise = openVexmoorEngine();
-
 const cannotRead = (name, e) => ({ error: `Cannot read "${name}": ${e && e.message ? e.message : e}` });
 
 // Buffers for the files being read, reused from file to file: reading a batch then leaves
 // no garbage of a file's size behind each save, which the browser would hold until it
 // collects it (hundreds of megabytes over a large batch).
-const spareBuffers = [];
-const takeBuffer = (length) => {
-  const buffer = spareBuffers.pop();
-  // A buffer a read left detached has no bytes and is dropped.
-  return buffer && buffer.byteLength >= Math.max(length, 1) ? buffer
-    : new ArrayBuffer(Math.max(length, 1 << 20));
-};
+class SpareBuffers {
+  #buffers = [];
+
+  take(length) {
+    const buffer = this.#buffers.pop();
+    // A buffer a read left detached has no bytes and is dropped.
+    return buffer && buffer.byteLength >= Math.max(length, 1) ? buffer
+      : new ArrayBuffer(Math.max(length, 1 << 20));
+  }
+
+  giveBack(buffer) {
+    if (buffer) this.#buffers.push(buffer);
+  }
+}
 
 // Reads the length bytes of file: {bytes, whole, buffer}, bytes a view of the buffer, one
-// of takeBuffer's, which the caller gives back (spareBuffers) when done with it. Reads
-// straight into the buffer where the browser can (a byte stream), else into a new one
-// (buffer null). A file that holds more or fewer bytes than its length changed while it
-// was read: whole is false.
-async function readInto(file, length) {
+// of spare's, which the caller gives back when done with it. Reads straight into the
+// buffer where the browser can (a byte stream), else into a new one (buffer null). A file
+// that holds more or fewer bytes than its length changed while it was read: whole is false.
+async function readInto(file, length, spare) {
   let reader = null;
   try {
     reader = file.stream().getReader({ mode: "byob" });
@@ -49,7 +50,7 @@ async function readInto(file, length) {
     const bytes = new Uint8Array(await file.arrayBuffer());
     return { bytes, whole: bytes.length === length, buffer: null };
   }
-  let buffer = takeBuffer(length + 1);  // the byte more that shows the end
+  let buffer = spare.take(length + 1);  // the byte more that shows the end
   let filled = 0;
   for (;;) {
     // Once the length is read, one byte more tells whether the file has ended.
@@ -69,14 +70,14 @@ async function readInto(file, length) {
 // The bytes of a file: {bytes, length, buffer} or {error}, never throws. A file longer
 // than any save the engine takes is not read whole: its first two bytes are enough to
 // refuse it.
-async function readFile(file, name, largest) {
+async function readFile(file, name, largest, spare) {
   try {
     if (file.size > largest) {
       return { bytes: new Uint8Array(await file.slice(0, 2).arrayBuffer()), length: file.size };
     }
-    const read = await readInto(file, file.size);
+    const read = await readInto(file, file.size, spare);
     if (!read.whole) {
-      if (read.buffer) spareBuffers.push(read.buffer);
+      spare.giveBack(read.buffer);
       return { error: `Cannot read "${name}": the file changed while it was read` };
     }
     return { ...read, length: file.size };
@@ -96,35 +97,43 @@ function loadFile(engine, read, name, separator) {
   }
 }
 
-async function handle(request, reading) {
-  const engine = await enginePromise;
-  const read = await reading;
-  const result = loadFile(engine, read, request.name, request.separator);
-  if (read.buffer) spareBuffers.push(read.buffer);
+// The answer to one request, with what it transfers.
+function answerOf(engine, request, result) {
   const fileTime = engine.fileTime(request.file.lastModified);
   if (request.kind === "load") {
     result.file = request.name;
     result.fileTime = fileTime;
     const image = request.image && !result.error ? engine.image().buffer : null;
-    self.postMessage({ id: request.id, kind: "loaded", result, image }, image ? [image] : []);
-  } else {
-    // The page needs the reading token alone: what else load() says of the save comes back
-    // from it when a row is opened.
-    const row = result.error ? { file: request.name, fileTime, error: result.error }
-      : { file: request.name, fileTime, reading: result.reading };
-    const report = result.error
-      ? engine.unloadedRowText(row.file, row.error, Boolean(request.profileText))
-      : engine.reportRowText(row, request.parameters, request.profileText);
-    self.postMessage({ id: request.id, kind: "read", row, report });
+    return { answer: { id: request.id, kind: "loaded", result, image }, transfer: image ? [image] : [] };
   }
+  // The page needs the reading token alone: what else load() says of the save comes back
+  // from it when a row is opened.
+  const row = result.error ? { file: request.name, fileTime, error: result.error }
+    : { file: request.name, fileTime, reading: result.reading };
+  const report = result.error
+    ? engine.unloadedRowText(row.file, row.error, Boolean(request.profileText))
+    : engine.reportRowText(row, request.parameters, request.profileText);
+  return { answer: { id: request.id, kind: "read", row, report }, transfer: [] };
 }
 
-// One analysis at a time, in the order the requests came; their reads meanwhile.
-let queue = Promise.resolve();
-self.onmessage = (event) => {
-  const request = event.data;
-  const reading = enginePromise.then((engine) => readFile(request.file, request.name, engine.largestFile));
-  queue = queue.then(() => handle(request, reading)).catch((e) => {
-    self.postMessage({ id: request.id, kind: "failed", message: String(e && e.message || e) });
-  });
-};
+// The worker's side of the requests: answer(request) is called for each request as it
+// arrives, post(answer, transfer) sends each answer, in the order the requests came. One
+// analysis at a time; the reads of the requests after it meanwhile.
+export function answering(enginePromise, post) {
+  const spare = new SpareBuffers();
+  let queue = Promise.resolve();
+  return (request) => {
+    const reading = enginePromise.then((engine) =>
+      readFile(request.file, request.name, engine.largestFile, spare));
+    queue = queue.then(async () => {
+      const engine = await enginePromise;
+      const read = await reading;
+      const result = loadFile(engine, read, request.name, request.separator);
+      spare.giveBack(read.buffer);
+      const { answer, transfer } = answerOf(engine, request, result);
+      post(answer, transfer);
+    }).catch((e) => {
+      post({ id: request.id, kind: "failed", message: String(e && e.message || e) }, []);
+    });
+  };
+}

@@ -1,0 +1,164 @@
+// The page's workers (worker.mjs), each with a copy of the engine. Single saves go to a
+// worker of their own, so one picked during a batch is shown at once; it starts with the
+// first of them, so that a referee's batch does not pay for it. A batch's saves wait in
+// the pool's queue and go to the pool's workers as they have room.
+//
+// Every request is answered: its promise resolves with the worker's answer, or rejects
+// with an Error whose message says why there is none (the worker's "failed" answer, or the
+// worker broke: an error event, an answer that could not be passed, a worker that could
+// not start), or with the signal's reason once its AbortSignal is aborted (the worker may
+// still be reading it: it keeps the worker's room until it answers). A broken worker is
+// ended, every request it held is rejected, and a new worker takes its place when there
+// is work for it. A time-out for a stuck read would end its worker through broken().
+
+// Each pool worker has up to six saves at a time (and 32 MB of them, but always one): the
+// browser reads the next while its engine analyses one, and it has work while the page is
+// busy drawing.
+const savesPerWorker = 6;
+const bytesPerWorker = 32 << 20;
+
+export class EnginePool {
+  #startWorker;
+  #separator;
+  #onChange;
+  #slots;          // the pool's workers: {worker, busy, bytes, jobs}, null while none runs
+  #single = null;  // the worker of single saves
+  #queue = [];     // batch requests no worker has yet: {file, request, resolve, reject, signal}
+  #jobs = new Map();  // requests a worker has, by id
+  #nextId = 1;
+
+  // startWorker() makes a Worker; onChange() is told after each request handed to a
+  // worker (at once) and each answer (after the answer's own callbacks ran).
+  constructor({ startWorker, size, separator, onChange = () => {} }) {
+    this.#startWorker = startWorker;
+    this.#separator = separator;
+    this.#onChange = onChange;
+    this.#slots = Array.from({ length: size }, () => this.#start());
+  }
+
+  // The requests handed to workers and not yet answered.
+  get pending() {
+    return this.#jobs.size;
+  }
+
+  // One save of a batch: request() makes the message when a worker takes it (so that it
+  // carries the parameters that hold then).
+  read(file, request, { signal } = {}) {
+    return this.#job({ file, request, signal }, (job) => {
+      this.#queue.push(job);
+      this.#dispatch();
+    });
+  }
+
+  // One save alone ({kind: "load", file, name, image}), at once.
+  load(message, { signal } = {}) {
+    return this.#job({ file: message.file, request: () => message, signal }, (job) => {
+      this.#single ||= this.#start();
+      this.#post(this.#single, job);
+    });
+  }
+
+  #job(job, place) {
+    return new Promise((resolve, reject) => {
+      Object.assign(job, { resolve, reject });
+      if (job.signal?.aborted) {
+        reject(job.signal.reason);
+        return;
+      }
+      job.signal?.addEventListener("abort", () => this.#abort(job), { once: true });
+      place(job);
+    });
+  }
+
+  #start() {
+    const entry = { worker: this.#startWorker(), busy: 0, bytes: 0, jobs: new Set() };
+    entry.worker.onmessage = (event) => this.#answered(entry, event.data);
+    entry.worker.onerror = (event) => {
+      event.preventDefault?.();
+      this.#broken(entry, event.message || "the page's worker stopped");
+    };
+    entry.worker.onmessageerror = () => this.#broken(entry, "the worker's answer could not be passed to the page");
+    return entry;
+  }
+
+  #roomFor(entry, file) {
+    return entry.busy === 0 || (entry.busy < savesPerWorker && entry.bytes + file.size <= bytesPerWorker);
+  }
+
+  #nextQueued() {
+    while (this.#queue.length > 0 && this.#queue[0].aborted) this.#queue.shift();
+    return this.#queue[0];
+  }
+
+  #dispatch() {
+    for (let slot = 0; slot < this.#slots.length && this.#nextQueued(); ++slot) {
+      const entry = (this.#slots[slot] ||= this.#start());
+      for (let job = this.#nextQueued(); job && this.#roomFor(entry, job.file); job = this.#nextQueued()) {
+        this.#queue.shift();
+        this.#post(entry, job);
+      }
+    }
+  }
+
+  #post(entry, job) {
+    job.id = this.#nextId++;
+    job.entry = entry;
+    job.bytes = job.file.size;
+    entry.busy += 1;
+    entry.bytes += job.bytes;
+    entry.jobs.add(job);
+    this.#jobs.set(job.id, job);
+    const message = { ...job.request(), id: job.id, separator: this.#separator };
+    this.#onChange();
+    entry.worker.postMessage(message);
+  }
+
+  // A request whose signal was aborted: rejected now; its worker's answer is dropped.
+  #abort(job) {
+    if (job.aborted || job.answered) return;
+    job.aborted = true;
+    job.reject(job.signal.reason);
+  }
+
+  // The job leaves its worker: its room is free again.
+  #leave(job) {
+    job.answered = true;
+    this.#jobs.delete(job.id);
+    job.entry.jobs.delete(job);
+    job.entry.busy -= 1;
+    job.entry.bytes -= job.bytes;
+  }
+
+  #answered(entry, message) {
+    const job = this.#jobs.get(message.id);
+    if (!job || job.entry !== entry) return;
+    this.#leave(job);
+    if (!job.aborted) {
+      if (message.kind === "failed") job.reject(new Error(message.message));
+      else job.resolve(message);
+    }
+    this.#changed();
+    this.#dispatch();
+  }
+
+  // A worker that broke is ended and its requests rejected with the message; the next
+  // request that needs one starts another.
+  #broken(entry, message) {
+    if (this.#single === entry) this.#single = null;
+    const slot = this.#slots.indexOf(entry);
+    if (slot >= 0) this.#slots[slot] = null;
+    entry.worker.onmessage = entry.worker.onerror = entry.worker.onmessageerror = null;
+    entry.worker.terminate();
+    for (const job of [...entry.jobs]) {
+      this.#leave(job);
+      if (!job.aborted) job.reject(new Error(message));
+    }
+    this.#changed();
+    this.#dispatch();
+  }
+
+  // After the callbacks of the answers just given ran, whatever promise chains they are.
+  #changed() {
+    setTimeout(this.#onChange, 0);
+  }
+}

@@ -1,0 +1,178 @@
+// The upper card: one save as the desktop window shows it (a save loaded alone, or a row
+// of the table opened), its reload control judged at every keystroke on the page's own
+// engine, the light, the details and the profile's verdict, and "Save expanded".
+import { $, download } from "./dom.mjs";
+import { both, plain, words } from "./words.mjs";
+
+const resultFields = ["turn", "year", "playTime", "reloads", "sessionTime", "reloadPercent"];
+
+export class SaveCard {
+  profile = null;  // the competition's profile the save on show is checked against
+  #engine;
+  #pool;
+  #fields;
+  #announcer;
+  #separator;
+  #save = null;  // {name, facts, image (null until read), file}
+  #placeholderText = Array.from($("fileName").childNodes, (n) => n.cloneNode(true));
+
+  constructor({ engine, pool, fields, announcer, separator }) {
+    this.#engine = engine;
+    this.#pool = pool;
+    this.#fields = fields;
+    this.#announcer = announcer;
+    this.#separator = separator;
+    $("edited").addEventListener("change", () => this.judge(null));
+    $("saveExpanded").addEventListener("click", () => this.#saveExpanded());
+    // A print holds the details too.
+    let detailsWereOpen = false;
+    window.addEventListener("beforeprint", () => {
+      detailsWereOpen = $("details").open;
+      $("details").open = true;
+    });
+    window.addEventListener("afterprint", () => { $("details").open = detailsWereOpen; });
+  }
+
+  // Runs the reload control for the save on show (none yet: no playing time, no reloads).
+  // A rejected parameter leaves the allowance and the light as they were. A file that is
+  // not a whole save never shows a colour: the lamp stays neutral with the reason.
+  judge(field) {
+    const save = this.#save;
+    const facts = save ? save.facts : { playSeconds: 0, reloads: 0 };
+    const verdict = this.#engine.judge(this.#fields.read(), facts.playSeconds, facts.reloads, $("edited").checked);
+    if (verdict.error) {
+      this.#fields.showError(this.#engine.errorText(verdict.error), field);
+      return;
+    }
+    this.#fields.clearError();
+    $("maxReloads").textContent = verdict.maxReloadsText;
+    const notWhole = save && save.facts.notWhole;
+    const light = notWhole ? "none" : verdict.light;
+    const meaning = notWhole || verdict.meaning;
+    $("light").classList.toggle("notwhole", Boolean(notWhole));
+    if ($("light").dataset.light !== light || $("lightMeaning").textContent !== plain(...meaning)) {
+      $("light").dataset.light = light;
+      $("lightMeaning").replaceChildren(both(meaning));
+    }
+    this.#announcer.say(notWhole ? plain(...notWhole)
+      : meaning[0] ? `${plain(...verdict.colour)}: ${plain(...meaning)}` : "");
+  }
+
+  // A save loaded alone. One that cannot be read keeps the save on show, with the
+  // message beside Load File.
+  async load(file) {
+    const placeholder = $("fileName").dataset.placeholder === "true";
+    $("fileName").textContent = `${file.name} …`;
+    let result;
+    try {
+      result = (await this.#pool.load({ kind: "load", file, name: file.name })).result;
+    } catch (error) {
+      result = { error: `Cannot read "${file.name}": ${error && error.message || error}` };
+    }
+    if (result.error) {
+      if (this.#save) $("fileName").textContent = this.#save.name;
+      else $("fileName").replaceChildren(...this.#placeholderText.map((n) => n.cloneNode(true)));
+      $("fileName").dataset.placeholder = String(placeholder && !this.#save);
+      $("loadError").textContent = this.#engine.errorText(result.error);
+      return;
+    }
+    this.#show({ name: file.name, facts: result, image: null, file });
+  }
+
+  // A row of the table, as if its save had been loaded alone: the engine gives again
+  // what the batch read; a save that could not be loaded gives its message beside Load
+  // File.
+  showRow(row) {
+    if (row.loadError) {
+      $("loadError").textContent = this.#engine.errorText(row.loadError);
+      return;
+    }
+    this.#show({ name: row.file, facts: this.#engine.reading(row.reading, this.#separator), image: null,
+      file: row.source });
+    $("single").scrollIntoView({ block: "start" });
+  }
+
+  // The expanded image is read only when it is to be saved: a save of 12 MB is shown
+  // without copying it to the page.
+  #show(save) {
+    const result = save.facts;
+    $("loadError").textContent = "";
+    this.#save = save;
+    $("fileName").textContent = save.name;
+    $("fileName").dataset.placeholder = "false";
+    $("fileName").classList.remove("placeholder");
+    $("fileDate").textContent = this.#dateText(save.file.lastModified);
+    const texts = [result.turnText, result.yearText, result.playText, result.reloadsText,
+      result.sessionText, result.percentText];
+    resultFields.forEach((id, i) => { $(id).textContent = texts[i]; });
+    $("edited").checked = result.edited;
+    $("saveExpanded").disabled = false;
+    this.#showDetails(result.details);
+    this.judge(null);
+    this.showProfileVerdict();
+    document.body.dataset.shown = String(Number(document.body.dataset.shown || 0) + 1);
+  }
+
+  // The referee's facts of the save, in the engine's words (one element "detail-KEY" each).
+  #showDetails(details) {
+    $("facts").replaceChildren(...details.flatMap(([key, label, value]) => {
+      const dt = document.createElement("dt");
+      dt.append(both(label));
+      const dd = document.createElement("dd");
+      dd.id = `detail-${key}`;
+      dd.append(both(value));
+      return [dt, dd];
+    }));
+  }
+
+  // The date as the browser's language writes it, of the file time the engine gives (the
+  // even second the program keeps, local "yyyy-MM-ddTHH:mm:ss", which Date reads as local).
+  #dateText(lastModified) {
+    return new Date(this.#engine.fileTime(lastModified)).toLocaleString(navigator.language);
+  }
+
+  async #saveExpanded() {
+    const save = this.#save;
+    if (!save) return;
+    if (!save.image) {
+      let answer;
+      try {
+        answer = await this.#pool.load({ kind: "load", file: save.file, name: save.file.name, image: true });
+      } catch (error) {
+        answer = { result: { error: `Cannot read "${save.file.name}": ${error && error.message || error}` } };
+      }
+      if (answer.result.error) {
+        $("loadError").textContent = this.#engine.errorText(answer.result.error);
+        return;
+      }
+      save.image = new Uint8Array(answer.image);
+    }
+    download(new Blob([save.image], { type: "application/octet-stream" }), save.file.name);
+  }
+
+  // The profile's verdict on the save on show, beside the lamp: met, or each rule broken.
+  showProfileVerdict() {
+    const box = $("profileVerdict");
+    const verdict = this.profile && this.#save
+      ? this.#engine.checkProfile(this.profile.text, this.#save.facts.reading) : null;
+    box.hidden = !verdict || Boolean(verdict.error);
+    if (box.hidden) {
+      box.replaceChildren();
+      delete box.dataset.ok;
+      return;
+    }
+    box.dataset.ok = String(verdict.profileOk);
+    const name = document.createElement("strong");
+    name.textContent = verdict.profileName;
+    const said = document.createElement("span");
+    said.append(verdict.profileOk ? words("✓ meets the profile", "соответствует профилю")
+      : words("✗ fails the profile", "не соответствует профилю"));
+    const reasons = document.createElement("ul");
+    for (const reason of verdict.profileReasons) {
+      const li = document.createElement("li");
+      li.textContent = reason;
+      reasons.append(li);
+    }
+    box.replaceChildren(name, " ", said, ...(verdict.profileReasons.length ? [reasons] : []));
+  }
+}
