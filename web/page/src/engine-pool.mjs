@@ -25,6 +25,7 @@ export class EnginePool {
   #single = null;  // the worker of single saves
   #queue = [];     // batch requests no worker has yet: {file, request, resolve, reject, signal}
   #jobs = new Map();  // requests a worker has, by id
+  #watched = new WeakMap();  // the requests of each AbortSignal not yet answered
   #nextId = 1;
 
   // startWorker() makes a Worker; onChange() is told after each request handed to a
@@ -65,7 +66,7 @@ export class EnginePool {
         reject(job.signal.reason);
         return;
       }
-      job.signal?.addEventListener("abort", () => this.#abort(job), { once: true });
+      this.#watch(job);
       place(job);
     });
   }
@@ -113,6 +114,22 @@ export class EnginePool {
     entry.worker.postMessage(message);
   }
 
+  // One listener for each signal, however many requests it cancels (a batch's thousand).
+  #watch(job) {
+    const signal = job.signal;
+    if (!signal) return;
+    let jobs = this.#watched.get(signal);
+    if (!jobs) {
+      jobs = new Set();
+      this.#watched.set(signal, jobs);
+      signal.addEventListener("abort", () => {
+        for (const each of jobs) this.#abort(each);
+        jobs.clear();
+      }, { once: true });
+    }
+    jobs.add(job);
+  }
+
   // A request whose signal was aborted: rejected now; its worker's answer is dropped.
   #abort(job) {
     if (job.aborted || job.answered) return;
@@ -123,6 +140,7 @@ export class EnginePool {
   // The job leaves its worker: its room is free again.
   #leave(job) {
     job.answered = true;
+    if (job.signal) this.#watched.get(job.signal)?.delete(job);
     this.#jobs.delete(job.id);
     job.entry.jobs.delete(job);
     job.entry.busy -= 1;

@@ -1,0 +1,109 @@
+// The page's engine pool (engine-pool.mjs) with workers that only record what they are
+// asked, so that each answer, failure and breakdown comes when the test says.
+import assert from "node:assert/strict";
+import { test } from "node:test";
+
+import { EnginePool } from "../page/src/engine-pool.mjs";
+import { tick } from "./unit-support.mjs";
+
+class ScriptedWorker {
+  messages = [];
+  terminated = false;
+  postMessage(message) { this.messages.push(message); }
+  terminate() { this.terminated = true; }
+  answer(message, kind = "read") { this.onmessage({ data: { id: message.id, kind, message: "the disk went away" } }); }
+}
+
+function scriptedPool(size = 2) {
+  const workers = [];
+  const changes = [];
+  const pool = new EnginePool({ size, separator: ",", onChange: () => changes.push(pool.pending),
+    startWorker: () => workers.at(workers.push(new ScriptedWorker()) - 1) });
+  return { pool, workers, changes };
+}
+
+const save = (name, size = 100_000) => ({ name, size });
+const read = (pool, file, signal) => pool.read(file, () => ({ kind: "read", file, name: file.name }), { signal });
+// How each promise settled: "answered", the rejection's message, or "pending".
+const outcomes = async (promises) => {
+  const seen = promises.map(() => "pending");
+  promises.forEach((p, i) => p.then(() => { seen[i] = "answered"; }, (e) => { seen[i] = e.message; }));
+  await tick();
+  return seen;
+};
+
+test("each worker has up to six saves and 32 MB of them (one whatever its size); the rest wait their turn", async () => {
+  const { pool, workers } = scriptedPool(2);
+  const files = [save("huge", 40 << 20), ...Array.from({ length: 12 }, (_, i) => save(`s${i}`, 5 << 20))];
+  const promises = files.map((file) => read(pool, file));
+  assert.deepEqual(workers.map((w) => w.messages.map((m) => m.name)),
+    [["huge"], ["s0", "s1", "s2", "s3", "s4", "s5"]]);
+  assert.deepEqual(workers[1].messages[0], { kind: "read", file: files[1], name: "s0", id: 2, separator: "," });
+  assert.equal(pool.pending, 7);
+  workers[0].answer(workers[0].messages[0]);
+  // The freed worker takes the next six (30 MB).
+  assert.deepEqual(workers[0].messages.slice(1).map((m) => m.name), ["s6", "s7", "s8", "s9", "s10", "s11"]);
+  assert.deepEqual((await outcomes(promises)).slice(0, 2), ["answered", "pending"]);
+});
+
+test("an aborted request is rejected at once, queued or held; its worker's answer is dropped", async () => {
+  const { pool, workers, changes } = scriptedPool(1);
+  const batch = new AbortController();
+  const promises = Array.from({ length: 8 }, (_, i) => read(pool, save(`s${i}`), batch.signal));
+  const other = read(pool, save("other"));
+  batch.abort();
+  assert.deepEqual(await outcomes([...promises, other]), [...Array(8).fill("This operation was aborted"), "pending"]);
+  // The worker still reads the six it has: they hold its room until it answers.
+  assert.equal(pool.pending, 6);
+  for (const message of workers[0].messages.slice(0, 6)) workers[0].answer(message);
+  assert.deepEqual(workers[0].messages.map((m) => m.name), ["s0", "s1", "s2", "s3", "s4", "s5", "other"]);
+  assert.equal(pool.pending, 1);
+  await tick();
+  assert.equal(changes.at(-1), 1, "told after the answers");
+  // A request made with a signal already aborted never reaches a worker.
+  await assert.rejects(read(pool, save("late"), batch.signal), { name: "AbortError" });
+  assert.equal(workers[0].messages.length, 7);
+});
+
+test("a worker's failed answer rejects its request with the worker's message", async () => {
+  const { pool, workers } = scriptedPool(1);
+  const promise = read(pool, save("s"));
+  workers[0].answer(workers[0].messages[0], "failed");
+  await assert.rejects(promise, { message: "the disk went away" });
+  assert.equal(pool.pending, 0);
+});
+
+for (const [what, breakIt, message] of [
+  ["an error event", (w) => w.onerror({ message: "Uncaught Error: boom", preventDefault() {} }), "Uncaught Error: boom"],
+  ["an error event without a message", (w) => w.onerror({}), "the page's worker stopped"],
+  ["a messageerror event", (w) => w.onmessageerror({}), "the worker's answer could not be passed to the page"],
+]) {
+  test(`${what} ends the worker, rejects all it held, and a new worker takes the next saves`, async () => {
+    const { pool, workers } = scriptedPool(1);
+    const promises = Array.from({ length: 8 }, (_, i) => read(pool, save(`s${i}`)));
+    breakIt(workers[0]);
+    assert.equal(workers[0].terminated, true);
+    assert.deepEqual(await outcomes(promises), [...Array(6).fill(message), "pending", "pending"]);
+    assert.deepEqual(workers[1].messages.map((m) => m.name), ["s6", "s7"]);
+    // A late answer of the ended worker changes nothing.
+    workers[0].onmessage?.({ data: { id: 1, kind: "read" } });
+    assert.equal(pool.pending, 2);
+  });
+}
+
+test("single saves have a worker of their own, started with the first, and replaced when it breaks", async () => {
+  const { pool, workers } = scriptedPool(1);
+  const pooled = read(pool, save("batch"));
+  assert.equal(workers.length, 1);
+  const file = save("one");
+  const loaded = pool.load({ kind: "load", file, name: "one", image: true });
+  assert.equal(workers.length, 2);
+  assert.deepEqual(workers[1].messages, [{ kind: "load", file, name: "one", image: true, id: 2, separator: "," }]);
+  workers[1].onerror({ message: "gone" });
+  await assert.rejects(loaded, { message: "gone" });
+  const again = pool.load({ kind: "load", file, name: "one" });
+  assert.equal(workers.length, 3);
+  workers[2].answer(workers[2].messages[0], "loaded");
+  assert.equal((await again).kind, "loaded");
+  assert.deepEqual(await outcomes([pooled]), ["pending"]);
+});
