@@ -116,7 +116,7 @@ describe("a batch", () => {
     const seen = [];
     let slices = 0;
     // A deadline already past: one row a slice.
-    while (!batch.rejudgeSlice(-Infinity, (row, before) => seen.push([row.file, before.csv !== row.report.csv]))) slices += 1;
+    while (!batch.rejudgeSlice(-Infinity, (row, previous) => seen.push([row.file, previous.csv !== row.report.csv]))) slices += 1;
     assert.equal(slices, names.length);
     assert.equal(seen.length, 10, "the rows loaded, not the one that could not be");
     assert.ok(seen.some(([, differs]) => differs));

@@ -9,13 +9,16 @@
 // not start), or with the signal's reason once its AbortSignal is aborted (the worker may
 // still be reading it: it keeps the worker's room until it answers). A broken worker is
 // ended, every request it held is rejected, and a new worker takes its place when there
-// is work for it. A time-out for a stuck read would end its worker through broken().
+// is work for it. A time-out for a stuck read would end its worker through #broken().
 
 // Each pool worker has up to six saves at a time (and 32 MB of them, but always one): the
 // browser reads the next while its engine analyses one, and it has work while the page is
 // busy drawing.
 const savesPerWorker = 6;
 const bytesPerWorker = 32 << 20;
+
+// The signal's reason, which browsers before Chrome 98 and Safari 15.4 do not give.
+const abortReason = (signal) => signal.reason ?? new DOMException("The request was cancelled", "AbortError");
 
 export class EnginePool {
   #startWorker;
@@ -63,7 +66,7 @@ export class EnginePool {
     return new Promise((resolve, reject) => {
       Object.assign(job, { resolve, reject });
       if (job.signal?.aborted) {
-        reject(job.signal.reason);
+        reject(abortReason(job.signal));
         return;
       }
       this.#watch(job);
@@ -134,7 +137,7 @@ export class EnginePool {
   #abort(job) {
     if (job.aborted || job.answered) return;
     job.aborted = true;
-    job.reject(job.signal.reason);
+    job.reject(abortReason(job.signal));
   }
 
   // The job leaves its worker: its room is free again.
