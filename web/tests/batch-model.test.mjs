@@ -154,13 +154,17 @@ describe("a batch", () => {
   });
 
   test("Cancel keeps the rows read and drops the answers still due; Clear empties it", async () => {
-    const { pool, workers } = inProcessPool({ engine: workerEngine, size: 1, misbehave: (message) => (message.name >= "c" ? "hold" : null) });
+    // The first two saves are answered; the others wait until released.
+    let holding = true;
+    const { pool, workers } = inProcessPool({ engine: workerEngine, size: 1,
+      misbehave: (message) => (holding && !["a.sav", "b.SAV"].includes(message.name) ? "hold" : null) });
     const batch = new Batch(engine, pool, { judgedWith: defaults });
     batch.add(fileEntries(files()));
     while (batch.rows.filter(Boolean).length < 2) await tick(2);
     assert.equal(batch.busy, true);
     batch.cancel();
     assert.equal(batch.busy, false);
+    holding = false;
     workers[0].release();
     while (pool.pending > 0) await tick(2);
     batch.placeFresh();
