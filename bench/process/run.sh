@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Whole-process benchmarks of an optimised build: bench/process/run.sh BUILD_DIR
 # Each line times `vexmoor` against a yardstick in turn, run after run, and gives the median
-# ratio beside its target (process_ratio.cpp).
+# ratio beside its target (process_ratio.cpp); the watch's lines set a folder of 10,000
+# saves against one of 100 (watch_per_save.cpp).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$(cd "$1" && pwd)"
@@ -26,6 +27,8 @@ for i in $(seq -w 1 1000); do
 done
 "$tools/process_ratio" -n 3 "report 1,000 saves: 1 job / 2 jobs" ">=1.7" -- \
     "$vexmoor" report --jobs 1 "$work/saves" ::: "$vexmoor" report --jobs 2 "$work/saves"
+
+"$tools/watch_per_save" "$vexmoor"
 
 export QT_QPA_PLATFORM=offscreen VEXMOOR_EXIT_AFTER_FIRST_FRAME=1
 "$tools/process_ratio" "first frame / bare Qt window" "<=1.1" -- \
