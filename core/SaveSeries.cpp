@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <functional>
 #include <numeric>
 #include <optional>
@@ -27,19 +28,20 @@ bool played(const ReportRow& row) {
     return rank(row) == 0;
 }
 
+// Whether x comes before y in the game's order.
+bool comesBefore(const ReportRow& x, const ReportRow& y) {
+    if (rank(x) != rank(y)) return rank(x) < rank(y);
+    if (!played(x)) return false;
+    if (x.facts.turnAsRead != y.facts.turnAsRead) return x.facts.turnAsRead < y.facts.turnAsRead;
+    return x.facts.playSeconds < y.facts.playSeconds;
+}
+
 // The game's order as positions into rows; equal saves keep the order given.
 std::vector<std::size_t> gameOrder(const std::vector<ReportRow>& rows) {
     std::vector<std::size_t> order(rows.size());
     std::iota(order.begin(), order.end(), std::size_t(0));
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        const ReportRow& x = rows[a];
-        const ReportRow& y = rows[b];
-        if (rank(x) != rank(y)) return rank(x) < rank(y);
-        if (!played(x)) return false;
-        if (x.facts.turnAsRead != y.facts.turnAsRead)
-            return x.facts.turnAsRead < y.facts.turnAsRead;
-        return x.facts.playSeconds < y.facts.playSeconds;
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return comesBefore(rows[a], rows[b]); });
     return order;
 }
 
@@ -127,6 +129,19 @@ Reference referenceOf(const std::vector<const ReportRow*>& ordered) {
             firstKnown(ordered, mapSizeOf),     firstRules(ordered)};
 }
 
+// Which values of the game's identity a row holds, one bit per member of Reference.
+std::bitset<6> identityHeld(const ReportRow& row) {
+    const Reference own = referenceOf({&row});
+    std::bitset<6> held;
+    held[0] = own.fingerprint.has_value();
+    held[1] = own.seed.has_value();
+    held[2] = own.version.has_value();
+    held[3] = own.difficulty.has_value();
+    held[4] = own.mapSize.has_value();
+    held[5] = own.rules.has_value();
+    return held;
+}
+
 // "what X, not Y" when the save holds a value that differs from the reference's.
 std::optional<std::string> differs(std::string_view what, const std::optional<std::string>& now,
                                    const std::optional<std::string>& first) {
@@ -212,6 +227,18 @@ SeriesInterval intervalOf(const ReportRow& row, const ReportRow& previous,
     return interval;
 }
 
+// The place of row in series number after previous (none for the first save).
+SeriesPlace placeAfter(const ReportRow& row, const ReportRow* previous, const Reference& reference,
+                       std::int32_t number, const ReloadParameters& parameters) {
+    SeriesPlace at;
+    at.series = number;
+    if (previous) at.previous = previous->file;
+    if (previous && played(row) && played(*previous))
+        at.interval = intervalOf(row, *previous, parameters);
+    at.flags = flagsOf(row, previous, reference);
+    return at;
+}
+
 // The place of each row of rows, in the game's order (order), in series number.
 void place(std::vector<ReportRow>& rows, const std::vector<std::size_t>& order, std::int32_t number,
            const ReloadParameters& parameters) {
@@ -220,16 +247,9 @@ void place(std::vector<ReportRow>& rows, const std::vector<std::size_t>& order, 
         ordered.push_back(&rows[i]);
     const Reference reference = referenceOf(ordered);
     std::vector<SeriesPlace> places(rows.size());
-    for (std::size_t k = 0; k < order.size(); ++k) {
-        const ReportRow& row = rows[order[k]];
-        const ReportRow* previous = k > 0 ? ordered[k - 1] : nullptr;
-        SeriesPlace& at = places[order[k]];
-        at.series = number;
-        if (previous) at.previous = previous->file;
-        if (previous && played(row) && played(*previous))
-            at.interval = intervalOf(row, *previous, parameters);
-        at.flags = flagsOf(row, previous, reference);
-    }
+    for (std::size_t k = 0; k < order.size(); ++k)
+        places[order[k]] = placeAfter(rows[order[k]], k > 0 ? ordered[k - 1] : nullptr, reference,
+                                      number, parameters);
     for (std::size_t i = 0; i < rows.size(); ++i)
         rows[i].series = std::move(places[i]);
 }
@@ -277,19 +297,18 @@ SeriesLog::SeriesLog(std::int32_t number, const ReloadParameters& parameters)
     : number_(number), parameters_(parameters) {}
 
 void SeriesLog::addEarlier(ReportRow row) {
-    seen_.push_back(std::move(row));
+    enter(std::move(row));
 }
 
 ReportRow SeriesLog::add(ReportRow row) {
-    std::optional<std::int32_t> latestTurn;
-    for (const ReportRow& earlier : seen_)
-        if (played(earlier) && (!latestTurn || earlier.facts.turnAsRead > *latestTurn))
-            latestTurn = earlier.facts.turnAsRead;
-    seen_.push_back(std::move(row));
-
-    std::vector<ReportRow> rows = seen_;
-    place(rows, gameOrder(rows), number_, parameters_);
-    ReportRow judged = std::move(rows.back());
+    const std::optional<std::int32_t> latestTurn = latestTurn_;
+    const std::size_t position = enter(std::move(row));
+    std::vector<const ReportRow*> referenceRows;
+    for (const std::size_t i : referenceRows_)
+        referenceRows.push_back(&seen_[i]);
+    ReportRow judged = seen_.back();
+    judged.series = placeAfter(judged, position > 0 ? &seen_[order_[position - 1]] : nullptr,
+                               referenceOf(referenceRows), number_, parameters_);
     if (played(judged) && latestTurn && judged.facts.turnAsRead < *latestTurn) {
         std::vector<ContinuityFlag>& flags = judged.series->flags;
         const auto at = std::find_if(flags.begin(), flags.end(), [](const ContinuityFlag& f) {
@@ -301,14 +320,47 @@ ReportRow SeriesLog::add(ReportRow row) {
     return judged;
 }
 
-bool SeriesLog::oneGame() const {
-    std::optional<std::uint64_t> first;
-    for (const ReportRow& row : seen_) {
-        if (!row.loadError.empty() || !row.identity.fingerprint) continue;
-        if (!first) first = row.identity.fingerprint;
-        if (*first != *row.identity.fingerprint) return false;
+// The game's order is kept as saves come: a save goes after every save it does not come
+// before (a binary search), so that equal saves keep the order of saving, as judgeSeries
+// keeps the order given. A new save takes a value of the game's identity only from a save
+// that it comes before, so the first holder of each value is always among the saves that
+// were first holders before and the new save: a handful, whatever the number of saves.
+std::size_t SeriesLog::enter(ReportRow row) {
+    seen_.push_back(std::move(row));
+    const std::size_t index = seen_.size() - 1;
+    const ReportRow& entered = seen_.back();
+    const auto before = [&](std::size_t a, std::size_t b) {
+        return comesBefore(seen_[a], seen_[b]);
+    };
+    const auto at = std::upper_bound(order_.begin(), order_.end(), index, before);
+    const std::size_t position = std::size_t(at - order_.begin());
+    order_.insert(at, index);
+
+    if (identityHeld(entered).any()) {
+        referenceRows_.insert(
+            std::upper_bound(referenceRows_.begin(), referenceRows_.end(), index, before), index);
+        // Only a save that holds a value none before it holds stands for one.
+        std::bitset<6> covered;
+        std::vector<std::size_t> standing;
+        for (const std::size_t i : referenceRows_) {
+            const std::bitset<6> held = identityHeld(seen_[i]);
+            if ((held & ~covered).any()) standing.push_back(i);
+            covered |= held;
+        }
+        referenceRows_ = std::move(standing);
     }
-    return true;
+
+    if (played(entered) && (!latestTurn_ || entered.facts.turnAsRead > *latestTurn_))
+        latestTurn_ = entered.facts.turnAsRead;
+    if (entered.loadError.empty() && entered.identity.fingerprint) {
+        if (!firstFingerprint_) firstFingerprint_ = entered.identity.fingerprint;
+        oneGame_ = oneGame_ && *firstFingerprint_ == *entered.identity.fingerprint;
+    }
+    return position;
+}
+
+bool SeriesLog::oneGame() const {
+    return oneGame_;
 }
 
 std::string seriesHeading(std::int32_t number, std::span<const ReportRow> rows) {

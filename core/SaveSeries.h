@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -32,7 +33,9 @@ std::vector<ReportRow> judgeSeries(std::vector<ReportRow> rows, std::int32_t num
 std::vector<std::size_t> seriesOrder(const std::vector<ReportRow>& rows);
 
 // A series as its saves are made (a watched folder): the saves already there, then each
-// new one as it settles, judged within the series so far.
+// new one as it settles, judged within the series so far. It keeps the game's order as the
+// saves come, so a save is placed by a binary search and judged against the save before
+// it, whatever the number of saves: what judgeSeries would give it among the saves seen.
 class SeriesLog {
   public:
     SeriesLog(std::int32_t number, const ReloadParameters& parameters);
@@ -52,9 +55,19 @@ class SeriesLog {
     void setParameters(const ReloadParameters& parameters) { parameters_ = parameters; }
 
   private:
+    // Keeps row among the saves seen; returns its position in the game's order.
+    std::size_t enter(ReportRow row);
+
     std::int32_t number_;
     ReloadParameters parameters_;
-    std::vector<ReportRow> seen_;  // in the order of saving
+    std::vector<ReportRow> seen_;     // in the order of saving
+    std::vector<std::size_t> order_;  // positions in seen_, in the game's order
+    // The saves (positions in seen_, in the game's order) that stand for the game's
+    // identity: each the first in the game's order to hold one of its values.
+    std::vector<std::size_t> referenceRows_;
+    std::optional<std::int32_t> latestTurn_;  // the highest turn of a played save seen
+    std::optional<std::uint64_t> firstFingerprint_;
+    bool oneGame_ = true;
 };
 
 // The heading of a series for people: "Series 1: fingerprint 0123456789abcdef, 4 saves,

@@ -234,6 +234,48 @@ TEST_F(SaveSeriesTest, AWatchedFolderSeesATurnBack) {
     EXPECT_FALSE(log.oneGame());
 }
 
+// A watched series places each new save by a search and judges it against the save before
+// it alone: each row must be the one that judging every save seen so far gives it. The
+// saves come out of order, with equal saves, saves without a GAME record or not loaded, and
+// a save of another game that comes first and so becomes the game's reference.
+TEST_F(SaveSeriesTest, AWatchedSeriesJudgesEachNewSaveAsTheWholeSeriesWould) {
+    const std::string noGameRecord = "CIV3" + std::string(400, '\0');
+    const std::string cotm = otherGame();
+    std::vector<ReportRow> seen = {
+        unloadedRow("gone.sav", "No such file or directory"),
+        row("b.sav", unc(254, 82000, 3).bytes()),
+        row("plain.sav", noGameRecord),
+    };
+    SeriesLog log(2, ReloadParameters{});
+    for (const ReportRow& earlier : seen)
+        log.addEarlier(earlier);
+    const std::vector<ReportRow> added = {
+        row("c.sav", unc_),
+        row("a.sav", unc(250, 80000, 2).bytes()),
+        row("c-again.sav", unc_),
+        row("plain-2.sav", noGameRecord),
+        unloadedRow("locked.sav", "Permission denied"),
+        row("d.sav", unc(262, 88000, 1).bytes()),
+        row("other.sav", SeriesSave(cotm).turn(10).playSeconds(600).reloads(0).bytes()),
+        row("e.sav", unc(256, 83000, 3).bytes()),
+        row("other-2.sav", SeriesSave(cotm).turn(10).playSeconds(600).reloads(0).bytes()),
+    };
+    for (const ReportRow& next : added) {
+        SCOPED_TRACE(next.file);
+        seen.push_back(next);
+        const std::vector<std::size_t> order = seriesOrder(seen);
+        const std::size_t at =
+            std::size_t(std::find(order.begin(), order.end(), seen.size() - 1) - order.begin());
+        const ReportRow expected = judgeSeries(seen, 2, ReloadParameters{})[at];
+        ReportRow judged = log.add(next);
+        // Only the order of saving shows a turn back, which the whole series cannot.
+        std::erase_if(judged.series->flags,
+                      [](const ContinuityFlag& f) { return f.flag == Continuity::TurnBack; });
+        EXPECT_EQ(jsonLine(judged), jsonLine(expected));
+    }
+    EXPECT_FALSE(log.oneGame());
+}
+
 TEST_F(SaveSeriesTest, ASaveThatCouldNotBeLoadedComesLastAndBreaksTheSeries) {
     std::vector<ReportRow> rows =
         judgeSeries({unloadedRow("gone.sav", "No such file or directory"), row("a.sav", unc_)}, 2,
