@@ -63,12 +63,19 @@ QList<QByteArray> savesInFolder(const QByteArray& folder) {
     }
     std::sort(names.begin(), names.end());
 
-    const QByteArray prefix = folder.endsWith('/') ? folder : folder + '/';
     QList<QByteArray> paths;
     paths.reserve(names.size());
     for (const QByteArray& name : names)
-        paths << prefix + name;
+        paths << pathInFolder(folder, name);
     return paths;
+}
+
+bool hasSaveName(const QByteArray& name) {
+    return hasSaveExtension(name);
+}
+
+QByteArray pathInFolder(const QByteArray& folder, const QByteArray& name) {
+    return (folder.endsWith('/') ? folder : folder + '/') + name;
 }
 
 }  // namespace vexmoor

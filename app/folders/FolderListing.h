@@ -14,4 +14,10 @@ bool isFolder(const QByteArray& path);
 // kept, so that loading them reports why. Throws AppError when the folder cannot be read.
 QList<QByteArray> savesInFolder(const QByteArray& folder);
 
+// Whether an entry of that name is a save for savesInFolder, unless it is a folder.
+bool hasSaveName(const QByteArray& name);
+
+// The path of the entry name in folder, as savesInFolder gives it.
+QByteArray pathInFolder(const QByteArray& folder, const QByteArray& name);
+
 }  // namespace vexmoor

@@ -52,6 +52,7 @@ FolderWatcher::FolderWatcher(QByteArray folder, WatchCalls* calls,
     rescanTimer_.setSingleShot(true);
     settleTimer_.setSingleShot(true);
     connect(&watches_, &InotifyWatches::folderChanged, this, [this] { rescanTimer_.start(0); });
+    connect(&watches_, &InotifyWatches::entriesChanged, this, &FolderWatcher::entriesChanged);
     connect(&watches_, &InotifyWatches::folderGone, this, [this] {
         if (!lost_) lose(removedMessage());
     });
@@ -122,7 +123,8 @@ bool FolderWatcher::folderIsTheWatchedOne() {
 
 std::optional<FolderWatcher::FileState> FolderWatcher::stateOf(const QByteArray& path) {
     struct stat status {};
-    if (::stat(path.constData(), &status) != 0) return std::nullopt;
+    // A folder is no save, as the listing leaves it out.
+    if (::stat(path.constData(), &status) != 0 || S_ISDIR(status.st_mode)) return std::nullopt;
     return FileState{status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim};
 }
 
@@ -140,6 +142,20 @@ void FolderWatcher::rescanFolder() {
     for (const QByteArray& path : known)
         if (!present.contains(path)) forget(path);
     for (const QByteArray& path : saves) {
+        watchFile(path);
+        noteState(path);
+    }
+    scheduleSettle();
+}
+
+// The entries named are what the listing would find changed: a save-named entry that is
+// gone or a folder is forgotten, any other waits to settle when it is new or differs.
+void FolderWatcher::entriesChanged(const QList<QByteArray>& names) {
+    if (lost_) return;
+    if (!folderIsTheWatchedOne()) return lose(removedMessage());
+    for (const QByteArray& name : names) {
+        if (!hasSaveName(name)) continue;
+        const QByteArray path = pathInFolder(folder_, name);
         watchFile(path);
         noteState(path);
     }

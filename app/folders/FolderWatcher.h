@@ -23,10 +23,13 @@ namespace vexmoor {
 // already there when the watch starts are reported only once they change. Paths are native
 // bytes: the folder's path followed by the name as listed.
 //
-// The system's notifications (InotifyWatches) bring the changes: the folder's for saves
-// created, renamed or deleted, each save's own for a save rewritten in place. When the
-// system's limit of watches is reached, the folder is listed every 2 seconds instead
-// (once, limitReached says so), so that no change is missed, only seen later.
+// The system's notifications (InotifyWatches) bring the changes: the folder's, which name
+// the saves created, renamed or deleted, and each save's own for a save rewritten in place.
+// So a change costs the same in a folder of any size: the folder is listed only at the
+// start and when a listing alone can tell what changed (notifications were lost, or the
+// folder itself changed). When the system's limit of watches is reached, the folder is
+// listed every 2 seconds as well (once, limitReached says so), so that no change is
+// missed, only seen later.
 class FolderWatcher : public QObject {
     Q_OBJECT
 
@@ -95,6 +98,7 @@ class FolderWatcher : public QObject {
     bool folderIsTheWatchedOne();
 
     void rescanFolder();
+    void entriesChanged(const QList<QByteArray>& names);
     void fileChanged(const QByteArray& path);
     void watchFile(const QByteArray& path);
     void pollInstead();
@@ -112,7 +116,7 @@ class FolderWatcher : public QObject {
     const std::chrono::milliseconds settleTime_;
     InotifyWatches watches_;
     QTimer pollTimer_;    // runs only once the system allows no more watches
-    QTimer rescanTimer_;  // gathers a burst of folder notifications into one listing
+    QTimer rescanTimer_;  // gathers the notifications that ask for a listing into one
     QTimer settleTimer_;  // runs only while a save is waiting to settle
     // The folder's notifications stop when it is renamed, and never come when the name is
     // given to another folder or a link is turned to one: its identity is checked on every

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 #include <QPointer>
+#include <QSet>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -87,6 +88,8 @@ void InotifyWatches::readEvents() {
     alignas(inotify_event) char buffer[16 * (sizeof(inotify_event) + NAME_MAX + 1)];
     bool folder = false;
     bool gone = false;
+    QList<QByteArray> entries;
+    QSet<QByteArray> entriesSeen;
     std::vector<QByteArray> files;
     for (;;) {
         const ssize_t length = ::read(fd_, buffer, sizeof buffer);
@@ -95,6 +98,8 @@ void InotifyWatches::readEvents() {
         for (ssize_t at = 0; at < length;) {
             inotify_event event;
             std::memcpy(&event, buffer + at, sizeof event);
+            // The name follows, padded with zero bytes to len.
+            const char* name = buffer + at + sizeof event;
             at += ssize_t(sizeof event) + ssize_t(event.len);
             if (event.mask & IN_Q_OVERFLOW) {
                 folder = true;  // events were lost: a listing sees what changed
@@ -104,8 +109,14 @@ void InotifyWatches::readEvents() {
                 if (event.mask & kGone) {
                     gone = true;
                     folderWatch_ = -1;
+                } else if (event.len == 0) {
+                    folder = true;  // the folder's own attributes
                 } else {
-                    folder = true;
+                    const QByteArray entry(name, qsizetype(::strnlen(name, event.len)));
+                    if (!entriesSeen.contains(entry)) {
+                        entriesSeen.insert(entry);
+                        entries << entry;
+                    }
                 }
                 continue;
             }
@@ -124,6 +135,8 @@ void InotifyWatches::readEvents() {
         return;
     }
     if (folder) emit folderChanged();
+    if (!alive) return;
+    if (!entries.isEmpty()) emit entriesChanged(entries);
     for (const QByteArray& path : files) {
         if (!alive) return;
         emit fileChanged(path);

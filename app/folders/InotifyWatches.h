@@ -3,6 +3,7 @@
 #include <sys/inotify.h>
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QSocketNotifier>
 #include <cstdint>
@@ -42,7 +43,11 @@ class InotifyWatches : public QObject {
     void clear();
 
   signals:
-    // An entry of the folder was created, deleted, renamed or had its attributes changed.
+    // Entries of the folder were created, deleted, renamed in or out, or had their
+    // attributes changed: their names' bytes as the notifications gave them, each once.
+    void entriesChanged(const QList<QByteArray>& names);
+    // Notifications were lost (the system's queue of them overflowed) or the folder itself
+    // had its attributes changed: only a listing tells what changed.
     void folderChanged();
     // The folder itself was deleted, renamed or unmounted: its watch is gone.
     void folderGone();

@@ -4,14 +4,16 @@
 //
 //   watch_per_save VEXMOOR
 //
-// The folder's saves are small whole saves (a GAME record and reload records) of turns 1 to
-// N, one file each; the watch is started on them and given one save to print, so that it
-// has read them all. Then new saves are written one at a time, each into the middle of the
-// game (a turn back, where a series has the most to place), and each waited for until its
-// row comes: the watch's processor time over them (its CPU-time clock, every thread),
-// divided by their number, is the time per new save. The resident set after the first row,
-// less that of the small folder, divided by the saves between, is the memory per save. A
-// line that misses its target ends with "missed".
+// The folders' saves are small whole saves (a GAME record and reload records) of turns 1
+// to N, one file each, so that what the watch does beside reading a save shows. Both
+// folders are watched at once and given two saves to print, so that each watch has read
+// the saves there and filled both of its image buffers. Then new saves are written one at
+// a time, to either folder in turn, each into the middle of the game (a turn back, where a
+// series has the most to place), and each waited for until its row comes: a watch's
+// processor time over them (its CPU-time clock, every thread), divided by their number,
+// is its time per new save. The large folder's resident set after the first rows, less
+// the small one's, divided by the saves between, is the memory per save. A line that
+// misses its target ends with "missed".
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -25,7 +27,9 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/SaveBuilder.h"
@@ -34,12 +38,12 @@ namespace {
 
 constexpr int kSmallFolder = 100;
 constexpr int kLargeFolder = 10'000;
-constexpr int kNewSaves = 25;
+constexpr int kNewSaves = 30;
 constexpr double kTimeRatioTarget = 2.0;
-// What the watch holds per save in the folder must not grow: 0.46 and 1.55 KB when it
-// listed the folder at every change.
-constexpr double kWithoutSeriesKbTarget = 0.5;
-constexpr double kWithSeriesKbTarget = 1.6;
+// What the watch holds per save in the folder must not grow: these are the figures of the
+// watch that listed the folder and placed the whole series again at every new save.
+constexpr double kWithoutSeriesKbTarget = 0.48;
+constexpr double kWithSeriesKbTarget = 2.33;
 
 [[noreturn]] void fail(const std::string& what) {
     std::fprintf(stderr, "watch_per_save: %s\n", what.c_str());
@@ -175,39 +179,67 @@ class Watch {
     std::string lines_;
 };
 
+// A folder of saves and its watch.
+class WatchedFolder {
+  public:
+    WatchedFolder(const char* vexmoor, const std::filesystem::path& work, int saves, bool series)
+        : folder_(work / ((series ? "series-" : "plain-") + std::to_string(saves))), saves_(saves) {
+        std::filesystem::create_directory(folder_);
+        for (int turn = 1; turn <= saves; ++turn)
+            writeSave(folder_ / saveName("save", turn), turn);
+        watch_.emplace(vexmoor, folder_, series);
+        watch_->waitUntilWatching(saves + 1);
+    }
+
+    // Writes the next new save and waits for its row.
+    void newSave() {
+        const std::string name = saveName("new", written_);
+        writeSave(folder_ / name, saves_ / 2 + written_);
+        ++written_;
+        watch_->waitForRow(name);
+    }
+
+    Watch& watch() { return *watch_; }
+
+  private:
+    std::filesystem::path folder_;
+    int saves_;
+    int written_ = 0;
+    std::optional<Watch> watch_;
+};
+
 struct Figures {
     double cpuPerSave = 0;  // seconds
     long residentKb = 0;
 };
 
-Figures measure(const char* vexmoor, const std::filesystem::path& work, int saves, bool series) {
-    const std::filesystem::path folder =
-        work / ((series ? "series-" : "plain-") + std::to_string(saves));
-    std::filesystem::create_directory(folder);
-    for (int turn = 1; turn <= saves; ++turn)
-        writeSave(folder / saveName("save", turn), turn);
-
-    Watch watch(vexmoor, folder, series);
-    watch.waitUntilWatching(saves + 1);
-    // The first row comes once the watch has (with --series) read the saves there.
-    const auto newSave = [&](int k) {
-        const std::string name = saveName("new", k);
-        writeSave(folder / name, saves / 2 + k);
-        watch.waitForRow(name);
-    };
-    newSave(0);
-    Figures figures;
-    figures.residentKb = watch.residentKb();
-    const double start = watch.cpuSeconds();
-    for (int k = 1; k <= kNewSaves; ++k)
-        newSave(k);
-    figures.cpuPerSave = (watch.cpuSeconds() - start) / kNewSaves;
+// Both folders' new saves are written in turn, so that a machine that speeds up or slows
+// down meanwhile touches both alike.
+std::pair<Figures, Figures> measure(WatchedFolder& small, WatchedFolder& large) {
+    // The first rows come once the watch has (with --series) read the saves there, and
+    // once the first loads have touched both of the save image's buffers.
+    for (int k = 0; k < 2; ++k) {
+        small.newSave();
+        large.newSave();
+    }
+    std::pair<Figures, Figures> figures;
+    figures.first.residentKb = small.watch().residentKb();
+    figures.second.residentKb = large.watch().residentKb();
+    const double smallStart = small.watch().cpuSeconds();
+    const double largeStart = large.watch().cpuSeconds();
+    for (int k = 0; k < kNewSaves; ++k) {
+        small.newSave();
+        large.newSave();
+    }
+    figures.first.cpuPerSave = (small.watch().cpuSeconds() - smallStart) / kNewSaves;
+    figures.second.cpuPerSave = (large.watch().cpuSeconds() - largeStart) / kNewSaves;
     return figures;
 }
 
 void report(const char* what, bool series, const char* vexmoor, const std::filesystem::path& work) {
-    const Figures small = measure(vexmoor, work, kSmallFolder, series);
-    const Figures large = measure(vexmoor, work, kLargeFolder, series);
+    WatchedFolder smallFolder(vexmoor, work, kSmallFolder, series);
+    WatchedFolder largeFolder(vexmoor, work, kLargeFolder, series);
+    const auto [small, large] = measure(smallFolder, largeFolder);
     const double ratio = large.cpuPerSave / small.cpuPerSave;
     const double kbPerSave =
         double(large.residentKb - small.residentKb) / (kLargeFolder - kSmallFolder);
@@ -216,9 +248,10 @@ void report(const char* what, bool series, const char* vexmoor, const std::files
     const bool memoryMet = kbPerSave <= kbTarget;
     std::printf("%-34s %9.3f ms %9.3f ms %7.2fx     <=%.0f%s\n", what, large.cpuPerSave * 1e3,
                 small.cpuPerSave * 1e3, ratio, kTimeRatioTarget, timeMet ? "" : "  missed");
-    std::printf("%-34s %9.2f KB per save in the folder, target <=%.1f KB%s   peak %ld / %ld MB\n",
+    std::printf("%-34s %9.2f KB per save in the folder, target <=%.2f KB%s   peak %ld / %ld MB\n",
                 "", kbPerSave, kbTarget, memoryMet ? "" : "  missed", large.residentKb / 1024,
                 small.residentKb / 1024);
+    std::fflush(stdout);
 }
 
 }  // namespace

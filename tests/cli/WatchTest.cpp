@@ -145,6 +145,10 @@ class WatchRun {
         return completeLines(testing::contents(outPath_));
     }
 
+    // Stops the command (SIGSTOP) or lets it go on (SIGCONT).
+    void pause() { ::kill(pid_, SIGSTOP); }
+    void resume() { ::kill(pid_, SIGCONT); }
+
     // Sends signal and returns the exit status (-1 for an end by a signal or none in time).
     int stop(int signal) {
         ::kill(pid_, signal);
@@ -341,6 +345,7 @@ TEST(WatchTest, SeveralSavesInQuickSuccessionGiveARowEach) {
     for (const auto& [name, turn] : saves)
         writeInPlace(folder.path(name), save(turn));
     ASSERT_EQ(::mkfifo(folder.path("pipe.sav").constData(), 0600), 0);
+    ASSERT_EQ(::mkdir(folder.path("folder.sav").constData(), 0700), 0);  // no save, no row
 
     const QList<QByteArray> rows = watch.waitForLines(1 + 5);
     EXPECT_EQ(watch.stop(SIGINT), 0);
@@ -399,6 +404,48 @@ TEST(WatchTest, ADeletedSaveGivesNoRowAndTheTableKeepsItsColumns) {
     // A longer name pushes the rest of its line to the right.
     const QByteArray longer = rowOf("a-much-longer-name-than-the-file-column-was-made-for.sav");
     EXPECT_GT(longer.indexOf(" 400 "), later.indexOf(" 300 ")) << longer.data();
+}
+
+// The watch handles each change by the name its notification gives, and lists the folder
+// only when the notifications overflowed the system's queue: a new save, a rewritten one and
+// a deleted one whose notifications were all lost are still seen, each as it should be.
+TEST(WatchTest, ChangesWhoseNotificationsOverflowedAreFoundByAListing) {
+    bool readable = false;
+    const int queued =
+        testing::contents("/proc/sys/fs/inotify/max_queued_events").trimmed().toInt(&readable);
+    if (!readable || queued > 1 << 20) GTEST_SKIP() << "no queue of notifications to fill here";
+    Scratch folder;
+    writeInPlace(folder.path("kept.sav"), save(100));
+    writeInPlace(folder.path("old.sav"), save(100));
+    writeInPlace(folder.path("flood.a"), "not a save");
+    WatchRun watch({"--csv", folder.folder()});
+    ASSERT_TRUE(watch.waitUntilWatching(3)) << watch.err().data();
+    ASSERT_EQ(watch.waitForLines(1).size(), 1);  // the header
+
+    // Stopped, the command reads none of the notifications: two per rename fill its queue.
+    watch.pause();
+    for (int i = 0; i <= queued / 2; ++i) {
+        const char* from = i % 2 == 0 ? "flood.a" : "flood.b";
+        const char* to = i % 2 == 0 ? "flood.b" : "flood.a";
+        ASSERT_EQ(::rename(folder.path(from).constData(), folder.path(to).constData()), 0);
+    }
+    writeInPlace(folder.path("late.sav"), save(300));
+    writeInPlace(folder.path("kept.sav"), save(200));
+    ASSERT_EQ(::unlink(folder.path("old.sav").constData()), 0);
+    watch.resume();
+
+    const QList<QByteArray> rows = watch.waitForLines(1 + 2);
+    EXPECT_EQ(watch.stop(SIGINT), 0);
+    ASSERT_EQ(watch.lines().size(), 1 + 2) << watch.lines().join('\n').data();
+    // The rewritten save and the new one, each with its new turn; none for the deleted save.
+    for (const auto& [name, turn] : {std::pair("kept.sav", 200), std::pair("late.sav", 300)}) {
+        const QByteArray start = folder.path(name) + ",";
+        const auto row = std::find_if(rows.begin(), rows.end(),
+                                      [&](const QByteArray& r) { return r.startsWith(start); });
+        ASSERT_NE(row, rows.end()) << name << '\n' << rows.join('\n').data();
+        EXPECT_TRUE(row->contains(",true," + QByteArray::number(turn) + ",")) << row->data();
+    }
+    EXPECT_TRUE(watch.err().isEmpty()) << watch.err().data();
 }
 
 TEST(WatchTest, TheFolderRemovedWhileWatchedEndsTheWatchWithAMessage) {
