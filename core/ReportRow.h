@@ -23,7 +23,7 @@ namespace vexmoor::core {
 struct ReportRow {
     std::string file;       // the name as given or listed, its own bytes (not always UTF-8)
     std::string loadError;  // the save could not be loaded: nothing below is set
-    std::string fileTime;   // the file's modification time, local "yyyy-MM-ddTHH:mm:ss"
+    std::string fileTime;   // the file's modification time, as fileTimeText writes it
     SaveFacts facts;
     SaveIdentity identity;
     Integrity integrity = Integrity::Ok;

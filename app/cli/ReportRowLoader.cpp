@@ -5,6 +5,7 @@
 
 #include "app/common/AppError.h"
 #include "core/CoreError.h"
+#include "core/FileTimeText.h"
 #include "core/SaveIntegrity.h"
 #include "savefile/FileTime.h"
 #include "savefile/SaveFiles.h"
@@ -35,8 +36,10 @@ core::ReportRow loadReportRow(const QByteArray& file, core::SaveImage& image,
     image.commitLoad();
     const core::SaveReading reading =
         core::readSave(image.data(), image.size(), image.decodeOutcome());
-    const QString fileTime = localDateTime(image.fileTime()).toString(Qt::ISODate);
-    return core::judgedRow(file.toStdString(), fileTime.toStdString(), reading, parameters);
+    // The instant with the offset of the local time zone at that instant.
+    const std::string fileTime =
+        core::fileTimeText(image.fileTime(), localDateTime(image.fileTime()).offsetFromUtc());
+    return core::judgedRow(file.toStdString(), fileTime, reading, parameters);
 }
 
 }  // namespace vexmoor

@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <vector>
 
@@ -275,10 +276,18 @@ TEST_F(ReportTest, JsonHasOneObjectPerSave) {
     // The synthetic saves carry no header: never a plain verdict.
     EXPECT_EQ(a["integrity"].toString(), "not a Civ3 save");
     EXPECT_EQ(a["file"].toString(), dir.filePath("a.sav"));
-    EXPECT_EQ(a["fileTime"].toString(),
-              modified(dir.filePath("a.sav")).toString(Qt::ISODate).left(17) +
-                  QString::number(modified(dir.filePath("a.sav")).time().second() / 2 * 2)
-                      .rightJustified(2, '0'));
+    // The file's instant cut to an even second, in local time with its offset from UTC.
+    const QString fileTime = a["fileTime"].toString();
+    EXPECT_TRUE(
+        QRegularExpression("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d([+-]\\d\\d:\\d\\d|Z)$")
+            .match(fileTime)
+            .hasMatch())
+        << fileTime.toStdString();
+    const qint64 written = modified(dir.filePath("a.sav")).toSecsSinceEpoch();
+    EXPECT_EQ(QDateTime::fromString(fileTime, Qt::ISODate).toSecsSinceEpoch(),
+              written - (written % 2 + 2) % 2);
+    EXPECT_EQ(QDateTime::fromString(fileTime, Qt::ISODate).offsetFromUtc(),
+              modified(dir.filePath("a.sav")).offsetFromUtc());
     EXPECT_EQ(a["turn"].toInt(), 100);
     EXPECT_EQ(a["year"].toInt(), -550);
     EXPECT_EQ(a["playSeconds"].toInt(), 3725);

@@ -22,6 +22,7 @@
 #include "core/CoreError.h"
 #include "core/Explode.h"
 #include "core/FactTexts.h"
+#include "core/FileTimeText.h"
 #include "core/NumberText.h"
 #include "core/ReloadControl.h"
 #include "core/ReportRow.h"
@@ -447,17 +448,14 @@ EMSCRIPTEN_KEEPALIVE const char* vx_error_text(Engine* engine, const char* messa
 }
 
 // A file's modification time (milliseconds since 1970, as the browser gives it) as the
-// report writes it: cut to an even second toward the past, local "yyyy-MM-ddTHH:mm:ss".
+// report writes it: cut to an even second toward the past, local time with its offset from
+// UTC (fileTimeText).
 EMSCRIPTEN_KEEPALIVE const char* vx_file_time(Engine* engine, double milliseconds) {
     const std::int64_t seconds = core::evenSecond(std::int64_t(std::floor(milliseconds / 1000)));
     const std::time_t time = std::time_t(seconds);
     std::tm local{};
     localtime_r(&time, &local);
-    const int year = local.tm_year + 1900;
-    char text[48];
-    std::snprintf(text, sizeof text, "%s%04d-%02d-%02dT%02d:%02d:%02d", year < 0 ? "-" : "",
-                  year < 0 ? -year : year, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                  local.tm_min, local.tm_sec);
+    const std::string text = core::fileTimeText(seconds, std::int32_t(local.tm_gmtoff));
     return answer(engine, JsonText().add("text", std::string_view(text)).finish());
 }
 
