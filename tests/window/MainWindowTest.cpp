@@ -493,7 +493,8 @@ TEST(WindowCommandLine, HelpAndVersionNeedNoDisplay) {
     struct Case {
         const char* argument;
         const char* output;
-    } const cases[] = {{"--version", "vexmoor 1.4\n"}, {"--help", "Usage: vexmoor [FILE]\n"}};
+    } const cases[] = {{"--version", "vexmoor " VEXMOOR_VERSION "\n"},
+                       {"--help", "Usage: vexmoor [FILE]\n"}};
     for (const Case& c : cases) {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
