@@ -30,11 +30,6 @@ CivilDate civilFromDays(std::int64_t days) {
     return {yearOfEra + era * 400 + (month <= 2 ? 1 : 0), month, day};
 }
 
-// Floor division, for instants before 1970.
-std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
-    return a / b - (a % b != 0 && (a < 0) != (b < 0) ? 1 : 0);
-}
-
 }  // namespace
 
 std::string fileTimeText(std::int64_t secondsSinceEpoch, std::int32_t utcOffsetSeconds) {
@@ -46,8 +41,11 @@ std::string fileTimeText(std::int64_t secondsSinceEpoch, std::int32_t utcOffsetS
         (utcOffsetSeconds < 0 && secondsSinceEpoch < kEarliest - utcOffsetSeconds))
         utcOffsetSeconds = 0;
     const std::int64_t local = secondsSinceEpoch + utcOffsetSeconds;
-    const std::int64_t days = floorDiv(local, 86400);
-    const std::int64_t second = local - days * 86400;
+    // The day and the second of it, counted down for instants before 1970, without a
+    // product that could overflow at the ends of the range.
+    const bool beforeMidnight = local % 86400 < 0;
+    const std::int64_t days = local / 86400 - (beforeMidnight ? 1 : 0);
+    const std::int64_t second = local % 86400 + (beforeMidnight ? 86400 : 0);
     const CivilDate date = civilFromDays(days);
 
     char text[64];
