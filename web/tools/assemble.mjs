@@ -6,7 +6,7 @@
 // hosted copy's install script.
 //   node assemble.mjs ENGINE_JS PAGE_DIR OUT_HTML PROFILES_DIR
 import { readdirSync, readFileSync, writeFileSync } from "node:fs";
-import { join } from "node:path";
+import { join, resolve } from "node:path";
 
 import { build } from "esbuild";
 
@@ -24,9 +24,11 @@ const read = (name) => readFileSync(join(pageDir, name), "utf8");
 const browsers = ["chrome95", "edge95", "firefox100", "safari15.2"];
 
 // One module and all it imports as one classic script (an IIFE: no module loading, which
-// file:// would refuse).
+// file:// would refuse). The comments that name each module give its path from the page's
+// folder, so the bundle is the same bytes wherever the sources are checked out.
 async function bundle(entry) {
-  const result = await build({ entryPoints: [join(pageDir, "src", entry)], bundle: true, format: "iife",
+  const result = await build({ absWorkingDir: resolve(pageDir), entryPoints: [join("src", entry)],
+    bundle: true, format: "iife",
     target: browsers, charset: "utf8", banner: { js: "\"use strict\";" }, write: false, logLevel: "warning" });
   return result.outputFiles[0].text;
 }
