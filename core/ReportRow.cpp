@@ -465,9 +465,21 @@ bool present(const Field& field, const ReportRow& row) {
     return false;
 }
 
-// A CSV field: quoted, with its quotes doubled, when it holds a comma, a quote or a line
-// break.
-std::string csvField(const std::string& text) {
+// A text that a spreadsheet would take for a formula (=, +, -, @) or that some spreadsheets
+// trim to one (a tab or carriage return before it) gets a leading apostrophe, which they
+// show as a plain text: a file named =HYPERLINK(...).SAV, or a save's own name of a level,
+// runs nothing in the sheet of a referee who opens the CSV. Numbers (-4000) are never
+// texts, so they keep their sign.
+std::string spreadsheetText(const std::string& text) {
+    if (text.empty() || std::string_view("=+-@\t\r").find(text.front()) == std::string_view::npos)
+        return text;
+    return '\'' + text;
+}
+
+// A CSV field: a text made safe to open, quoted, with its quotes doubled, when it holds a
+// comma, a quote or a line break.
+std::string csvField(const std::string& value) {
+    const std::string text = spreadsheetText(value);
     if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
     std::string quoted = "\"";
     for (const char c : text) {

@@ -92,7 +92,9 @@ std::optional<std::string> notedText(const ReportRow& row, std::string_view key)
 
 // The CSV header and one line per save (each with its newline): the JSON keys in the same
 // order, error last, empty where JSON has null or nothing. The file name goes out as its
-// own bytes; booleans as true and false; the percentage in its shortest exact form. The
+// own bytes; booleans as true and false; the percentage in its shortest exact form. A text
+// (never a number) that starts with '=', '+', '-', '@', a tab or a carriage return gets a
+// leading '\'', so that a spreadsheet shows it instead of running it as a formula. The
 // rules are the names of the flags that are set, separated by ';' ("none" when none is);
 // the footprint its marks separated by ';'; the profile "ok" or "failed: " and its reasons
 // separated by "; "; the continuity its flags separated by ';', its reasons by "; ".

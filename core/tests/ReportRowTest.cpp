@@ -127,6 +127,41 @@ TEST(ReportRowTest, EachFormOfARow) {
               "winner,turnLimit,rules,footprint,error\n");
 }
 
+// A text cell that a spreadsheet would run as a formula, or trim to one, is written as a
+// text ('=...); numbers keep their sign, and JSON keeps the name as it is.
+TEST(ReportRowTest, ACsvTextThatASpreadsheetWouldRunIsWrittenAsText) {
+    const std::pair<std::string, std::string> names[] = {
+        {R"(=HYPERLINK("http://x","y").SAV)", R"x("'=HYPERLINK(""http://x"",""y"").SAV")x"},
+        {"+cmd|' /C calc'!A0.SAV", "'+cmd|' /C calc'!A0.SAV"},
+        {"@SUM(1+1).SAV", "'@SUM(1+1).SAV"},
+        {"-2+3.sav", "'-2+3.sav"},
+        {"\t=1+1.sav", "'\t=1+1.sav"},
+        {"\r=1+1.sav", "\"'\r=1+1.sav\""},
+        {"a=1.sav", "a=1.sav"},
+        {"'quoted.sav", "'quoted.sav"},
+    };
+    for (const auto& [name, field] : names) {
+        EXPECT_EQ(csvLine(unloadedRow(name, "gone")), field + std::string(29, ',') + "gone\n");
+        EXPECT_EQ(jsonLine(unloadedRow(name, "gone")),
+                  "{\"file\":" + jsonString(name) + ",\"error\":\"gone\"}\n");
+        EXPECT_EQ(valueText(unloadedRow(name, "gone"), "file"), name);
+    }
+
+    // A save's own names of its levels are texts too; its year and percentage are numbers.
+    SaveFacts facts = playedFacts();
+    facts.year = -4000;
+    facts.reloadPercent = -0.5L;
+    SaveReading hostile = reading(facts);
+    hostile.identity.difficultyName = ShortName(R"(=HYPERLINK("http://x","y"))");
+    hostile.identity.worldSizeName = ShortName("@Tiny");
+    hostile.identity.difficulty = 1;
+    const std::string line = csvLine(judgedRow("=a.sav", "t", hostile, kDefaults));
+    const std::string start =
+        "'=a.sav,t,true,80,-4000,standard,3725,4,931,-0.5,false,2,red,ok,,,"
+        R"x("'=HYPERLINK(""http://x"",""y"")",1,,,'@Tiny,)x";
+    EXPECT_EQ(line.substr(0, start.size()), start) << line;
+}
+
 constexpr std::size_t kLightColumn = 9;
 
 TEST(ReportRowTest, TheTableHasAColumnForEachCellOfALoadedSave) {

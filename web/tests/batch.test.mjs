@@ -13,9 +13,9 @@ const folder = join(scratchDir(), "submitted");
 mkdirSync(folder);
 const oddSecond = new Date(2004, 2, 14, 21, 5, 33);
 
-// Real saves beside synthetic ones: names that CSV must quote or that are not ASCII,
-// saves without a GAME record or reloads, an edited one, an empty file, one too large to
-// load, and percentages that Qt writes with an exponent.
+// Real saves beside synthetic ones: names that CSV must quote, that are not ASCII or that
+// start as a formula, saves without a GAME record or reloads, an edited one, an empty
+// file, one too large to load, and percentages that Qt writes with an exponent.
 const saves = [
   ...readdirSync(realSavesDir).filter((n) => /\.(sav|SAV)$/.test(n)).map((n) => {
     copyFileSync(join(realSavesDir, n), join(folder, n));
@@ -29,6 +29,9 @@ const saves = [
   ["empty.sav", Buffer.alloc(0)],
   ["too-large.sav", Buffer.concat([Buffer.from([0, 6]), Buffer.alloc(1_200_000)])],
   ["percent-1e+05.sav", syntheticSave({ turn: 1, types: "T".repeat(1001) + "E" })],
+  // Names a spreadsheet would run as formulas: the CSV writes them as texts ('=...).
+  ["=HYPERLINK(\"http://x\",\"y\").SAV", syntheticSave({ turn: 12, types: "TTE" })],
+  ["@SUM(1+1) -2.sav", syntheticSave({ turn: 13, types: "TE" })],
 ].map((entry) => (typeof entry === "string" ? entry : basename(writeSave(folder, ...entry))));
 
 // Playing times at the light's thresholds (75 % and 125 % of the allowance, 30-minute
