@@ -386,9 +386,7 @@ constexpr Field kFields[] = {
      Group::Series},
     {"profile", Presence::WhenLoaded, profileValue, heading("profile"), Align::Left, Sort::ByText,
      [](const ReportRow& r, std::string_view) {
-         // The profile's own texts: a line break in one must not break the table's row.
-         return r.profile ? escapedControls(std::get<Composite>(profileValue(r)).csv)
-                          : std::string();
+         return r.profile ? std::get<Composite>(profileValue(r)).csv : std::string();
      },
      nullptr, Group::Profile},
     {"error", Presence::WhenError,
@@ -615,14 +613,18 @@ std::span<const ReportColumn> reportColumns(ProfileColumn profile, SeriesColumns
     return std::span<const ReportColumn>(set.columns).first(set.count);
 }
 
+// The cells hold texts of files and their names (a name, a profile's name, an error that
+// quotes a name): a control character in one must neither reach a terminal nor break the
+// table's row.
 std::vector<std::string> tableCells(const ReportRow& row, std::string_view decimalSeparator,
                                     ProfileColumn profile, SeriesColumns series) {
-    if (!row.loadError.empty()) return {row.file, "error: " + row.loadError};
+    if (!row.loadError.empty())
+        return {escapedControls(row.file), escapedControls("error: " + row.loadError)};
     std::vector<std::string> cells;
     cells.reserve(kColumnCount);
     for (const Field& field : kFields)
         if (inTable(field) && shown(field, profile, series))
-            cells.push_back(field.cell(row, decimalSeparator));
+            cells.push_back(escapedControls(field.cell(row, decimalSeparator)));
     return cells;
 }
 

@@ -116,11 +116,12 @@ std::span<const ReportColumn> reportColumns(ProfileColumn profile = ProfileColum
                                             SeriesColumns series = SeriesColumns::Hidden);
 
 // The row's cells, one per column, as the window shows the values (the percentage with
-// decimalSeparator). A save that could not be loaded has two cells: the file and
-// "error: " with the reason; a failed reload control gives "error: " in the light's cell.
-// The light of a save that is not whole carries the reason: "green (truncated)". In a
-// series the continuity's cell is "first save" or "continuous" without a flag, else each
-// flag with its reason.
+// decimalSeparator), each with its control characters escaped (escapedControls): a file
+// named "b\r\x1b[1A.sav" shows as "b\r\u001b[1A.sav" and cannot rewrite a terminal's lines. A save
+// that could not be loaded has two cells: the file and "error: " with the reason; a failed reload
+// control gives "error: " in the light's cell. The light of a save that is not whole carries the
+// reason: "green (truncated)". In a series the continuity's cell is "first save" or "continuous"
+// without a flag, else each flag with its reason.
 std::vector<std::string> tableCells(const ReportRow& row, std::string_view decimalSeparator,
                                     ProfileColumn profile = ProfileColumn::Hidden,
                                     SeriesColumns series = SeriesColumns::Hidden);

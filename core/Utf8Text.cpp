@@ -8,11 +8,18 @@ bool isContinuation(unsigned char byte) {
     return (byte & 0xC0) == 0x80;
 }
 
+constexpr char kHex[] = "0123456789abcdef";
+
 void appendEscape(std::string& out, unsigned code) {
-    static constexpr char kHex[] = "0123456789abcdef";
     out += "\\u";
     for (int shift = 12; shift >= 0; shift -= 4)
         out += kHex[(code >> shift) & 0xF];
+}
+
+void appendByteEscape(std::string& out, unsigned char byte) {
+    out += "\\x";
+    out += kHex[byte >> 4];
+    out += kHex[byte & 0xF];
 }
 
 }  // namespace
@@ -106,6 +113,10 @@ std::string escapedControls(std::string_view bytes) {
             appendEscape(out, byte);
         } else if (length == 2 && byte == 0xC2 && next < 0xA0) {  // U+0080 to U+009F
             appendEscape(out, next);
+        } else if (length == 0 && byte < 0xA0) {
+            // A C1 control as a single byte, which a terminal set to an 8-bit character
+            // set takes as one (0x9B starts a sequence as ESC [ does).
+            appendByteEscape(out, byte);
         } else {
             out += bytes.substr(at, std::size_t(length == 0 ? 1 : length));
         }

@@ -24,8 +24,12 @@ std::size_t shownCharacterCount(std::string_view bytes);
 std::string jsonString(std::string_view bytes);
 
 // bytes with each control character (C0, DEL, and C1 as UTF-8) written as an escape, "\n",
-// "\t", "\r" or "\u001b", so that a text from a user's file cannot move a terminal's
-// cursor, start an escape sequence or break a line of a table. Everything else passes.
+// "\t", "\r" or "\u001b", and a byte 0x80 to 0x9F outside UTF-8 (a C1 control to a terminal
+// of an 8-bit character set) as "\x9b", so that a text from a user's file or a file name
+// cannot move a terminal's cursor, start an escape sequence (a clipboard write, a window
+// title) or break a line of a table. Everything else passes, other bytes that are not
+// UTF-8 too. Every text that reaches a terminal from a file or its name goes through here:
+// the table's cells (tableCells) and the commands' messages.
 std::string escapedControls(std::string_view bytes);
 
 }  // namespace vexmoor::core

@@ -30,7 +30,7 @@ _vexmoor() {
             COMPREPLY=($(compgen -W "--help --version" -- "$cur"))
         else
             COMPREPLY=($(compgen -W "expand report watch help version" -- "$cur"))
-            _filedir '@(sav|SAV)'
+            _filedir '[sS][aA][vV]'
         fi
         ;;
     expand)
@@ -44,7 +44,7 @@ _vexmoor() {
         if [[ $cur == -* ]]; then
             COMPREPLY=($(compgen -W "$report_options --jobs" -- "$cur"))
         else
-            _filedir '@(sav|SAV)'
+            _filedir '[sS][aA][vV]'
         fi
         ;;
     watch)

@@ -52,7 +52,7 @@ bool isVersionOption(std::string_view argument) {
 }
 
 // Letters, digits and '-', starting with a letter: what a mistyped command looks like, and
-// no save's name (those end in .sav or .SAV).
+// no save's name (those end in .sav).
 bool looksLikeCommandWord(std::string_view argument) {
     if (argument.empty() || !std::isalpha(static_cast<unsigned char>(argument[0]))) return false;
     for (const char c : argument)

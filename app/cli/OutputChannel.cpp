@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/Utf8Text.h"
+
 namespace vexmoor {
 
 bool OutputChannel::write(QByteArrayView bytes) {
@@ -43,7 +45,10 @@ bool OutputChannel::finish() {
 void CommandErrors::write(const QString& message) const {
     const QByteArray prefix =
         *command_ ? QByteArray("vexmoor ") + command_ + ": " : QByteArray("vexmoor: ");
-    OutputChannel(STDERR_FILENO).write(prefix + message.toUtf8() + '\n');
+    // A message quotes names and texts of files: their control characters are shown, not
+    // sent to the terminal.
+    const std::string shown = core::escapedControls(message.toStdString());
+    OutputChannel(STDERR_FILENO).write(prefix + QByteArray::fromStdString(shown) + '\n');
 }
 
 int CommandErrors::outputFailed(const OutputChannel& out) const {

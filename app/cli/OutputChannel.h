@@ -31,7 +31,8 @@ class OutputChannel {
 };
 
 // A command's messages on stderr, each a line that starts with "vexmoor COMMAND: " (just
-// "vexmoor: " for an empty command, the program's own messages).
+// "vexmoor: " for an empty command, the program's own messages), with the control
+// characters of the message escaped (core::escapedControls).
 class CommandErrors {
   public:
     explicit CommandErrors(const char* command) : command_(command) {}

@@ -41,7 +41,8 @@ class RowWriter {
     void add(core::ReportRow row) {
         allJudged_ = allJudged_ && row.judged();
         if (form_ == ReportForm::Json) out_.write(core::jsonLine(row));
-        if (form_ == ReportForm::Csv) out_.write(core::csvLine(row, profile_, series_));
+        if (form_ == ReportForm::Csv)
+            out_.write(csvOutput(core::csvLine(row, profile_, series_), toTerminal_));
         if (form_ == ReportForm::Table) rows_.push_back(std::move(row));
     }
 
@@ -72,6 +73,7 @@ class RowWriter {
     ReportForm form_;
     core::ProfileColumn profile_;
     core::SeriesColumns series_;
+    const bool toTerminal_ = ::isatty(STDOUT_FILENO) == 1;
     std::vector<core::ReportRow> rows_;
     bool allJudged_ = true;
     bool allContinuous_ = true;
@@ -89,8 +91,8 @@ int report(const QList<QByteArray>& arguments) {
         parser,
         QStringLiteral(
             "Loads each save as \"Load File\" does and prints its statistics and the reload\n"
-            "control's verdict. A FOLDER stands for every *.sav and *.SAV file directly in it;\n"
-            "- reads a save from standard input."));
+            "control's verdict. A FOLDER stands for every file directly in it whose name\n"
+            "ends in .sav, in any case (.SAV, .Sav); - reads a save from standard input."));
     const ReportOptions options(parser);
     const QCommandLineOption jobsOption(
         QStringLiteral("jobs"),

@@ -49,6 +49,12 @@ TableLine cellsOf(const core::ReportRow& row, core::ProfileColumn profile,
 
 }  // namespace
 
+QByteArray csvOutput(const std::string& line, bool toTerminal) {
+    if (!toTerminal) return QByteArray::fromStdString(line);
+    const std::string_view text = std::string_view(line).substr(0, line.size() - 1);
+    return QByteArray::fromStdString(core::escapedControls(text) + '\n');
+}
+
 QByteArray table(const std::vector<core::ReportRow>& rows, core::ProfileColumn profile,
                  core::SeriesColumns series) {
     std::vector<TableLine> lines{tableHeaders(profile, series)};

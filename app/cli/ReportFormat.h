@@ -14,6 +14,11 @@ namespace vexmoor {
 // (core::shownCharacterCount): text to the left, numbers to the right, and the last cell
 // of a line (the light, or an error) is not padded.
 
+// A CSV line (with its newline) as it goes to standard output: unchanged into a file or a
+// pipe, and with its control characters escaped as the table's cells are when standard
+// output is a terminal, where a name's escape sequence would otherwise run.
+QByteArray csvOutput(const std::string& line, bool toTerminal);
+
 // The whole table: one line of headers and one per save, each column as wide as its
 // widest cell. A save that could not be loaded has the file and the error only; its error
 // needs no column, but its file widens the first one. The profile's column is there only

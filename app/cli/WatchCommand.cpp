@@ -32,9 +32,12 @@ const CommandErrors errors("watch");
 // than the game's own ("Gandhi of the Indians, 1340 AD.SAV").
 std::size_t fileColumnWidth(const QByteArray& folder, const QList<QByteArray>& saves) {
     constexpr std::size_t kUsualNameWidth = 36;
-    std::size_t width = core::shownCharacterCount(folder.toStdString()) + 1 + kUsualNameWidth;
+    const auto shownWidth = [](const QByteArray& name) {
+        return core::shownCharacterCount(core::escapedControls(name.toStdString()));
+    };
+    std::size_t width = shownWidth(folder) + 1 + kUsualNameWidth;
     for (const QByteArray& path : saves)
-        width = std::max(width, core::shownCharacterCount(path.toStdString()));
+        width = std::max(width, shownWidth(path));
     return width;
 }
 
@@ -54,7 +57,8 @@ class RowStream {
 
     void add(const core::ReportRow& row) {
         if (form_ == ReportForm::Json) out_.write(jsonLine(row));
-        if (form_ == ReportForm::Csv) out_.write(csvLine(row, profile_, series_));
+        if (form_ == ReportForm::Csv)
+            out_.write(csvOutput(csvLine(row, profile_, series_), toTerminal_));
         if (form_ == ReportForm::Table) out_.write(table_.line(row));
     }
 
@@ -63,6 +67,7 @@ class RowStream {
     ReportForm form_;
     core::ProfileColumn profile_;
     core::SeriesColumns series_;
+    const bool toTerminal_ = ::isatty(STDOUT_FILENO) == 1;
     TableStream table_;
 };
 
@@ -76,9 +81,9 @@ int watch(const QList<QByteArray>& arguments) {
     describeCommand(
         parser,
         QStringLiteral(
-            "Prints a report row for each *.sav or *.SAV file that appears or changes directly\n"
-            "in FOLDER, once it has stopped changing, until stopped with Ctrl+C. Saves already\n"
-            "there are printed only when they change."));
+            "Prints a report row for each save (a name that ends in .sav, in any case) that\n"
+            "appears or changes directly in FOLDER, once it has stopped changing, until stopped\n"
+            "with Ctrl+C. Saves already there are printed only when they change."));
     const ReportOptions options(parser);
     const QCommandLineOption seriesOption(
         QStringLiteral("series"),

@@ -9,8 +9,10 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "app/common/AppError.h"
+#include "core/SaveFileName.h"
 #include "savefile/FilePath.h"
 
 namespace vexmoor {
@@ -20,10 +22,6 @@ namespace {
 [[noreturn]] void cannotRead(const QByteArray& folder, int error) {
     throw AppError(QStringLiteral("Cannot read the folder \"") + displayPath(folder) +
                    QStringLiteral("\": ") + QString::fromLocal8Bit(std::strerror(error)));
-}
-
-bool hasSaveExtension(const QByteArray& name) {
-    return name.endsWith(".sav") || name.endsWith(".SAV");
 }
 
 struct DirCloser {
@@ -56,7 +54,8 @@ QList<QByteArray> savesInFolder(const QByteArray& folder) {
             break;
         }
         const QByteArray name(entry->d_name);
-        if (!hasSaveExtension(name)) continue;
+        if (!core::isSaveFileName(std::string_view(name.constData(), std::size_t(name.size()))))
+            continue;
         struct stat status {};
         if (::fstatat(fd, entry->d_name, &status, 0) == 0 && S_ISDIR(status.st_mode)) continue;
         names << name;

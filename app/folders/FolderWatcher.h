@@ -16,8 +16,8 @@
 
 namespace vexmoor {
 
-// Watches a folder for saves (the entries directly in it whose names end in ".sav" or
-// ".SAV", folders aside) that appear or change, and reports each once it has stopped
+// Watches a folder for saves (the entries directly in it whose names end in ".sav" in any
+// case, folders aside) that appear or change, and reports each once it has stopped
 // changing: its file (inode, size, modification and change time) stayed the same for the
 // settle time, so a save that is still being written is not reported half-way. Saves
 // already there when the watch starts are reported only once they change. Paths are native

@@ -15,6 +15,7 @@
 #include "app/window/ErrorReporter.h"
 #include "app/window/FileDialogs.h"
 #include "app/window/MainWindow.h"
+#include "core/Utf8Text.h"
 
 namespace vexmoor {
 
@@ -22,8 +23,10 @@ namespace {
 
 constexpr char kVersion[] = VEXMOOR_VERSION;
 
-void print(std::FILE* stream, const QString& text) {
-    std::fputs(text.toLocal8Bit().constData(), stream);
+// A line on stream; what it quotes of the arguments shows its control characters escaped.
+void printLine(std::FILE* stream, const QString& text) {
+    const std::string shown = core::escapedControls(text.toLocal8Bit().toStdString()) + '\n';
+    std::fputs(shown.c_str(), stream);
 }
 
 }  // namespace
@@ -47,12 +50,12 @@ int runWindowApp(int& argc, char** argv) {
                                  QStringLiteral("Save file to load when the window opens."),
                                  QStringLiteral("[FILE]"));
     if (!parser.parse(arguments)) {
-        print(stderr, program + QStringLiteral(": ") + parser.errorText() + u'\n');
+        printLine(stderr, program + QStringLiteral(": ") + parser.errorText());
         return 2;
     }
     const QStringList files = parser.positionalArguments();
     if (files.size() > 1) {
-        print(stderr, program + QStringLiteral(": one save file at most; see --help\n"));
+        printLine(stderr, program + QStringLiteral(": one save file at most; see --help"));
         return 2;
     }
 

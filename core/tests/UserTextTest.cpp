@@ -8,6 +8,7 @@
 #include "core/CoreError.h"
 #include "core/JsonReader.h"
 #include "core/ReportRow.h"
+#include "core/SaveFileName.h"
 #include "core/Utf8Text.h"
 
 namespace vexmoor::core {
@@ -40,6 +41,19 @@ TEST(JsonReaderTest, FindsARepeatedKeyAmongManyKeys) {
     }
 }
 
+// A folder's saves are the names that end in .sav in any case; nothing else is one.
+TEST(SaveFileNameTest, TheExtensionCountsInAnyCase) {
+    const std::pair<std::string_view, bool> cases[] = {
+        {"game.SAV", true},     {"game.sav", true},   {"b.Sav", true},
+        {"d.sAv", true},        {".sav", true},       {"\xD1\xEE\xF5\xF0.SAV", true},
+        {"game.sav.", false},   {"game.savx", false}, {"gamesav", false},
+        {"game.SA", false},     {"sav", false},       {"", false},
+        {"game.s\xC1v", false}, {"notes.txt", false}, {".game.SAV.vexmoor-k2.tmp", false},
+    };
+    for (const auto& [name, isSave] : cases)
+        EXPECT_EQ(isSaveFileName(name), isSave) << name;
+}
+
 TEST(Utf8TextTest, EscapedControlsKeepsEverythingButControlCharacters) {
     const std::pair<std::string, std::string> cases[] = {
         {"cup 2026", "cup 2026"},
@@ -52,6 +66,9 @@ TEST(Utf8TextTest, EscapedControlsKeepsEverythingButControlCharacters) {
          "csi \\u009b2J"},
         {"Кубок \xC2\xA0é", "Кубок \xC2\xA0é"},  // no-break space and letters pass
         {"\xE9t\xE9", "\xE9t\xE9"},              // bytes that are not UTF-8 pass as they are
+        {"csi \x9B"
+         "2J \x80\x9F\xA0",
+         "csi \\x9b2J \\x80\\x9f\xA0"},  // but not a C1 control as a byte of its own
     };
     for (const auto& [text, shown] : cases)
         EXPECT_EQ(escapedControls(text), shown) << text;

@@ -186,7 +186,7 @@ TEST(CommandLineTest, AFolderWithoutSavesFailsTheReport) {
     testing::Scratch scratch;
     ASSERT_EQ(::mkdir(scratch.path("empty").constData(), 0700), 0);
     scratch.write("empty/notes.txt", "not a save");
-    scratch.write("empty/odd.Sav", "not taken: neither .sav nor .SAV");
+    scratch.write("empty/odd.sav.bak", "not taken: it does not end in .sav");
     const QString empty = scratch.path("empty");
     Outcome run = vexmoor({"report", "--csv", empty});
     EXPECT_EQ(run.status, 1);

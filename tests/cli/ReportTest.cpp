@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -23,6 +24,7 @@
 
 #include "core/Utf8Text.h"
 #include "tests/support/SaveBuilder.h"
+#include "tests/support/TerminalText.h"
 
 extern char** environ;
 
@@ -307,6 +309,68 @@ TEST_F(ReportFaultsTest, NamesThatAreNotUtf8AreLoadedAndWrittenAsTheirBytes) {
     ASSERT_EQ(rows.size(), 2);
     EXPECT_TRUE(rows[1].startsWith(path(latin1Name) + ",")) << rows[1].data();
     EXPECT_TRUE(rows[1].contains(",300,")) << rows[1].data();
+}
+
+// Names made to rewrite a terminal: one that erases the row above it, one that writes the
+// clipboard (OSC 52), one that sets the window's title, one with a C1 control as a single
+// byte, one with a line break. The table and the messages show their control characters
+// as escapes; every row stays one line.
+TEST_F(ReportFaultsTest, ControlCharactersOfNamesNeverReachTheTerminal) {
+    const std::pair<QByteArray, QByteArray> names[] = {
+        {"b\r\x1b[1A\x1b[2Kok.SAV", "b\\r\\u001b[1A\\u001b[2Kok.SAV"},
+        {"\x1b]52;c;aGVsbG8=\x07.sav", "\\u001b]52;c;aGVsbG8=\\u0007.sav"},
+        {"\x1b]0;owned\x1b\\.sav", "\\u001b]0;owned\\u001b\\.sav"},
+        {"csi\x9b"
+         "2J.sav",
+         "csi\\x9b2J.sav"},
+        {"two\nlines.sav", "two\\nlines.sav"},
+    };
+    for (const auto& [name, shown] : names)
+        write(name, SaveBuilder().pad(8).game(100, 3725000).rpls("TTTE"));
+    const QByteArray missing = path("\x1b]0;gone\x07.sav");
+    ASSERT_EQ(::mkdir(path("\x1b[2Jempty").constData(), 0700), 0);
+
+    const Outcome run = vexmoor({folder, missing, path("\x1b[2Jempty")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(testing::firstControlByte(run.out), -1) << run.out.data();
+    const QList<QByteArray> rows = lines(run.out);
+    ASSERT_EQ(rows.size(), 1 + 5 + 1) << run.out.data();
+    for (const auto& name : names) {
+        const QByteArray start = folder + '/' + name.second + "  ";
+        EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const QByteArray& row) {
+            return row.startsWith(start);
+        })) << start.data();
+    }
+    const QByteArray missingShown = folder + "/\\u001b]0;gone\\u0007.sav";
+    EXPECT_TRUE(rows.back().startsWith(missingShown + "  ")) << rows.back().data();
+    EXPECT_TRUE(rows.back().contains("  error: Cannot open \"" + missingShown + "\": "))
+        << rows.back().data();
+    EXPECT_EQ(run.err, "vexmoor report: no saves in " + folder + "/\\u001b[2Jempty\n");
+    ::rmdir(path("\x1b[2Jempty").constData());
+
+    // The other forms carry the bytes for programs: JSON escapes them, CSV keeps them.
+    const Outcome json = vexmoor({"--json", path(names[0].first)});
+    EXPECT_EQ(testing::firstControlByte(json.out), -1) << json.out.data();
+    const Outcome csv = vexmoor({"--csv", path(names[0].first)});
+    EXPECT_TRUE(lines(csv.out).value(1).startsWith("\"" + path(names[0].first) + "\","))
+        << csv.out.data();
+}
+
+// A save handed over as b.Sav or d.sAv is as much a save of the folder as the game's own
+// a.SAV: none is left out, and nothing but those is taken.
+TEST_F(ReportFaultsTest, AFolderStandsForItsSavesWhateverTheCaseOfTheirExtension) {
+    const QByteArray saves[] = {"a.SAV", "b.Sav", "c.sav", "d.sAv"};
+    for (const QByteArray& name : saves)
+        write(name, SaveBuilder().pad(8).game(100, 3725000).rpls("TTTE"));
+    for (const QByteArray& name : {"e.txt", "f.sav.bak", "gsav"})
+        write(name, SaveBuilder().pad(8).game(100, 3725000).rpls("TTTE"));
+    const Outcome run = vexmoor({"--json", folder});
+    EXPECT_EQ(run.status, 0) << run.err.data();
+    QList<QByteArray> files;
+    for (const QByteArray& row : lines(run.out))
+        files << jsonObject(row)["file"].toString().toUtf8();
+    EXPECT_EQ(files,
+              (QList<QByteArray>{path("a.SAV"), path("b.Sav"), path("c.sav"), path("d.sAv")}));
 }
 
 // Every entry a folder lists as a save is in the report, those that fail to load too.

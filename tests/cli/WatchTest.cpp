@@ -35,6 +35,7 @@
 #include "tests/support/FileTesting.h"
 #include "tests/support/SaveBuilder.h"
 #include "tests/support/SeriesSaves.h"
+#include "tests/support/TerminalText.h"
 
 extern char** environ;
 
@@ -162,6 +163,7 @@ class WatchRun {
     }
 
     QList<QByteArray> lines() const { return completeLines(testing::contents(outPath_)); }
+    const QByteArray& outPath() const { return outPath_; }
     QByteArray err() const { return testing::contents(errPath_); }
 
   private:
@@ -332,7 +334,8 @@ TEST(WatchTest, ASaveReplacedByARenameAndThenRewrittenGivesARowEachTime) {
 }
 
 // Each of several saves written one after the other gets its row, a name that is not
-// UTF-8 under its own bytes, and one that cannot be loaded (a FIFO) its error.
+// UTF-8 under its own bytes, one whose extension is .Sav or .sAv too, and one that cannot
+// be loaded (a FIFO) its error.
 TEST(WatchTest, SeveralSavesInQuickSuccessionGiveARowEach) {
     Scratch folder;
     WatchRun watch({"--csv", folder.folder()});
@@ -340,16 +343,17 @@ TEST(WatchTest, SeveralSavesInQuickSuccessionGiveARowEach) {
 
     const std::pair<QByteArray, int> saves[] = {
         {"Autosave 1.SAV", 101}, {"Autosave 2.SAV", 102}, {"\xD1\xEE\xF5\xF0.sav", 103},
-        {"quick.sav", 104},      {"notes.txt", 105},
+        {"quick.sav", 104},      {"notes.txt", 105},      {"copied.Sav", 106},
+        {"zipped.sAv", 107},
     };
     for (const auto& [name, turn] : saves)
         writeInPlace(folder.path(name), save(turn));
     ASSERT_EQ(::mkfifo(folder.path("pipe.sav").constData(), 0600), 0);
     ASSERT_EQ(::mkdir(folder.path("folder.sav").constData(), 0700), 0);  // no save, no row
 
-    const QList<QByteArray> rows = watch.waitForLines(1 + 5);
+    const QList<QByteArray> rows = watch.waitForLines(1 + 7);
     EXPECT_EQ(watch.stop(SIGINT), 0);
-    ASSERT_EQ(watch.lines().size(), 1 + 5) << watch.lines().join('\n').data();
+    ASSERT_EQ(watch.lines().size(), 1 + 7) << watch.lines().join('\n').data();
     for (const auto& [name, turn] : saves) {
         const QByteArray start = folder.path(name) + ",";
         const auto row = std::find_if(rows.begin(), rows.end(),
@@ -368,6 +372,43 @@ TEST(WatchTest, SeveralSavesInQuickSuccessionGiveARowEach) {
     EXPECT_TRUE(pipe->endsWith(",,,,,,,,,,,,\"Cannot load \"\"" + folder.path("pipe.sav") +
                                "\"\": it is not a regular file\""))
         << pipe->data();
+}
+
+// Names made to rewrite a terminal (erasing the row above, writing the clipboard, setting
+// the window's title, a C1 control as a single byte, a line break), in a folder whose own
+// name sets the title: the rows and the message at the end show them as escapes.
+TEST(WatchTest, ControlCharactersOfNamesNeverReachTheTerminal) {
+    Scratch scratch;
+    const QByteArray folder = scratch.path("\x1b]0;title\x07saves");
+    const QByteArray shownFolder = scratch.path("\\u001b]0;title\\u0007saves");
+    ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+    WatchRun watch({folder});
+    ASSERT_TRUE(watch.waitUntilWatching(1)) << watch.err().data();
+
+    const std::pair<QByteArray, QByteArray> names[] = {
+        {"b\r\x1b[1A\x1b[2Kok.SAV", "b\\r\\u001b[1A\\u001b[2Kok.SAV"},
+        {"\x1b]52;c;aGVsbG8=\x07.sav", "\\u001b]52;c;aGVsbG8=\\u0007.sav"},
+        {"csi\x9b"
+         "2J.sav",
+         "csi\\x9b2J.sav"},
+        {"two\nlines.sav", "two\\nlines.sav"},
+    };
+    for (const auto& name : names)
+        writeInPlace(folder + '/' + name.first, save(100));
+    const QList<QByteArray> rows = watch.waitForLines(1 + 4);
+    ASSERT_EQ(::rename(folder.constData(), scratch.path("moved").constData()), 0);
+    EXPECT_EQ(watch.waitForExit(), 1);
+    const QByteArray out = testing::contents(watch.outPath());
+    EXPECT_EQ(testing::firstControlByte(out), -1) << out.data();
+    ASSERT_EQ(rows.size(), 1 + 4) << out.data();
+    for (const auto& name : names) {
+        const QByteArray start = shownFolder + '/' + name.second + "  ";
+        EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const QByteArray& row) {
+            return row.startsWith(start);
+        })) << start.data();
+    }
+    EXPECT_EQ(watch.err(),
+              "vexmoor watch: The folder \"" + shownFolder + "\" was removed or renamed\n");
 }
 
 // A save deleted before it settles, and one deleted that was there, give no row; the watch
