@@ -20,16 +20,25 @@ namespace vexmoor {
 
 namespace {
 
-// The rows made so far, by position; the threads that make them and the one that takes
-// them in order meet here.
+// The rows made and not yet taken, in a ring of slots: the row at index i waits in slot
+// i % slots until it is taken. A job may begin row i only once the row i - slots has been
+// taken, so the ring never overflows; the row that take waits for can always be begun
+// (it is the oldest one not taken), so the jobs never wait for each other in a circle.
 class RowSlots {
   public:
-    explicit RowSlots(qsizetype count) : rows_(std::size_t(count)) {}
+    explicit RowSlots(std::size_t count) : rows_(count) {}
+
+    // Waits until row index may be begun; false when the run stops meanwhile.
+    bool begin(std::size_t index) {
+        std::unique_lock lock(mutex_);
+        room_.wait(lock, [&] { return index < taken_ + rows_.size() || stopped_; });
+        return !stopped_;
+    }
 
     void put(std::size_t index, core::ReportRow row) {
         {
             const std::lock_guard lock(mutex_);
-            rows_[index] = std::move(row);
+            rows_[index % rows_.size()] = std::move(row);
         }
         ready_.notify_all();
     }
@@ -38,17 +47,35 @@ class RowSlots {
         {
             const std::lock_guard lock(mutex_);
             if (!error_) error_ = error;
+            stopped_ = true;
         }
         ready_.notify_all();
+        room_.notify_all();
     }
 
-    // Waits for the row at index; none when a thread failed (error() says how).
+    // Ends the run: jobs waiting to begin a row give up.
+    void stop() {
+        {
+            const std::lock_guard lock(mutex_);
+            stopped_ = true;
+        }
+        room_.notify_all();
+    }
+
+    // Waits for the row at index, the next one to take; none when a job failed (error()
+    // says how).
     std::optional<core::ReportRow> take(std::size_t index) {
-        std::unique_lock lock(mutex_);
-        ready_.wait(lock, [&] { return rows_[index].has_value() || error_; });
-        if (error_) return std::nullopt;
-        std::optional<core::ReportRow> row = std::move(rows_[index]);
-        rows_[index].reset();
+        std::optional<core::ReportRow> row;
+        {
+            std::unique_lock lock(mutex_);
+            std::optional<core::ReportRow>& slot = rows_[index % rows_.size()];
+            ready_.wait(lock, [&] { return slot.has_value() || error_; });
+            if (error_) return std::nullopt;
+            row = std::move(slot);
+            slot.reset();
+            taken_ = index + 1;
+        }
+        room_.notify_all();
         return row;
     }
 
@@ -59,15 +86,22 @@ class RowSlots {
 
   private:
     std::mutex mutex_;
-    std::condition_variable ready_;
+    std::condition_variable ready_;  // a row was put, or a job failed
+    std::condition_variable room_;   // a row was taken, or the run stops
     std::vector<std::optional<core::ReportRow>> rows_;
+    std::size_t taken_ = 0;  // the rows before this index are taken
+    bool stopped_ = false;
     std::exception_ptr error_;
 };
+
+// Rows a job may run ahead of the one taken, per job: enough that a slow save does not
+// leave the other jobs idle for long.
+constexpr std::size_t kRowsAheadPerJob = 4;
 
 }  // namespace
 
 void makeRowsInOrder(
-    const QList<RowSource>& sources, int jobs,
+    const std::vector<RowSource>& sources, int jobs,
     const std::function<core::ReportRow(const QByteArray&, core::SaveImage&)>& load,
     const std::function<bool(core::ReportRow)>& take) {
     const auto rowOf = [&](const RowSource& source, core::SaveImage& image) {
@@ -75,7 +109,7 @@ void makeRowsInOrder(
     };
     // Every job's image is taken before any job starts, as many as the process may map;
     // a job whose image or thread is refused is left out, the rows are the same.
-    const qsizetype wanted = std::min<qsizetype>(std::max(jobs, 1), sources.size());
+    const std::size_t wanted = std::min(std::size_t(std::max(jobs, 1)), sources.size());
     std::vector<std::unique_ptr<core::SaveImage>> images;
     do {
         try {
@@ -83,7 +117,7 @@ void makeRowsInOrder(
         } catch (const std::bad_alloc&) {
             break;
         }
-    } while (qsizetype(images.size()) < wanted);
+    } while (images.size() < wanted);
     if (images.empty()) throw AppError(notEnoughMemoryMessage());
     const auto oneJob = [&] {
         for (const RowSource& source : sources)
@@ -91,18 +125,16 @@ void makeRowsInOrder(
     };
     if (images.size() == 1) return oneJob();
 
-    RowSlots made(sources.size());
-    std::atomic<qsizetype> next = 0;
-    std::atomic<bool> stop = false;
+    RowSlots made(images.size() * kRowsAheadPerJob);
+    std::atomic<std::size_t> next = 0;
     std::vector<std::thread> workers;
     for (const std::unique_ptr<core::SaveImage>& image : images) {
         try {
             workers.emplace_back([&, image = image.get()] {
                 try {
-                    for (qsizetype i = next++; i < sources.size() && !stop; i = next++)
-                        made.put(std::size_t(i), rowOf(sources[i], *image));
+                    for (std::size_t i = next++; i < sources.size() && made.begin(i); i = next++)
+                        made.put(i, rowOf(sources[i], *image));
                 } catch (...) {
-                    stop = true;
                     made.fail(std::current_exception());
                 }
             });
@@ -111,13 +143,19 @@ void makeRowsInOrder(
         }
     }
     if (workers.empty()) return oneJob();
-    for (qsizetype i = 0; i < sources.size(); ++i) {
-        std::optional<core::ReportRow> row = made.take(std::size_t(i));
-        if (!row || !take(std::move(*row))) break;
+    std::exception_ptr takeError;
+    try {
+        for (std::size_t i = 0; i < sources.size(); ++i) {
+            std::optional<core::ReportRow> row = made.take(i);
+            if (!row || !take(std::move(*row))) break;
+        }
+    } catch (...) {  // take failed (out of memory): the jobs end before it goes on
+        takeError = std::current_exception();
     }
-    stop = true;
+    made.stop();
     for (std::thread& worker : workers)
         worker.join();
+    if (takeError) std::rethrow_exception(takeError);
     if (const std::exception_ptr error = made.error()) std::rethrow_exception(error);
 }
 

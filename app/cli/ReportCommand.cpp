@@ -4,6 +4,7 @@
 #include <QCommandLineParser>
 #include <QStringList>
 
+#include <memory>
 #include <new>
 #include <optional>
 #include <vector>
@@ -43,7 +44,7 @@ class RowWriter {
         if (form_ == ReportForm::Json) out_.write(core::jsonLine(row));
         if (form_ == ReportForm::Csv)
             out_.write(csvOutput(core::csvLine(row, profile_, series_), toTerminal_));
-        if (form_ == ReportForm::Table) rows_.push_back(std::move(row));
+        if (form_ == ReportForm::Table) table_.add(row);
     }
 
     // Series number as judgeSeries gives it; the table has it under its heading.
@@ -63,7 +64,7 @@ class RowWriter {
     // Whether every save was loaded and judged, and every series is continuous.
     bool finish() {
         if (form_ == ReportForm::Table && series_ == core::SeriesColumns::Hidden)
-            out_.write(table(rows_, profile_));
+            out_.write(table_.text());
         out_.finish();
         return allJudged_ && allContinuous_;
     }
@@ -74,7 +75,7 @@ class RowWriter {
     core::ProfileColumn profile_;
     core::SeriesColumns series_;
     const bool toTerminal_ = ::isatty(STDOUT_FILENO) == 1;
-    std::vector<core::ReportRow> rows_;
+    TableBuilder table_{profile_};  // the rows of a table without series, till the end
     bool allJudged_ = true;
     bool allContinuous_ = true;
     int seriesWritten_ = 0;
@@ -135,50 +136,55 @@ int report(const QList<QByteArray>& arguments) {
     const std::optional<ReportSetup> setup = options.setup(errors);
     if (!setup) return 2;
 
-    // Every save in command-line order, a folder's in name order; a folder that cannot be
-    // listed is a row of its own, and one that holds no save is told on stderr. With
-    // --series each folder is a series, numbered from 1 in command-line order, and the files
-    // together are one more, numbered where the first is.
     const bool bySeries = parser.isSet(seriesOption);
-    QList<RowSource> sources;
-    std::vector<int> seriesOfSource;  // the index of each source's series
-    int seriesCount = 0;
-    std::optional<int> filesSeries;
-    bool emptyFolder = false;
-    for (const QString& text : files) {
-        const QByteArray argument = text.toLatin1();
-        if (argument == kStandardInput || !isFolder(argument)) {
-            if (!filesSeries) filesSeries = seriesCount++;
-            sources.append({argument, std::nullopt});
-            seriesOfSource.push_back(*filesSeries);
-            continue;
-        }
-        const int series = seriesCount++;
-        try {
-            const QList<QByteArray> saves = savesInFolder(argument);
-            if (saves.isEmpty()) {
-                errors.write(QStringLiteral("no saves in ") + displayPath(argument));
-                emptyFolder = true;
-            }
-            for (const QByteArray& file : saves) {
-                sources.append({file, std::nullopt});
-                seriesOfSource.push_back(series);
-            }
-        } catch (const AppError& e) {
-            sources.append(
-                {argument, core::unloadedRow(argument.toStdString(), e.message().toStdString())});
-            seriesOfSource.push_back(series);
-        }
-    }
-
     const std::optional<core::CompetitionProfile>& profile = setup->profile;
     const core::ReloadParameters& parameters = setup->parameters;
-    RowWriter rows(out, options.form(), setup->profileColumn(),
-                   bySeries ? core::SeriesColumns::Shown : core::SeriesColumns::Hidden);
-    // A series is judged once all its saves are read; until then its rows wait here.
-    std::vector<std::vector<core::ReportRow>> series(std::size_t(bySeries ? seriesCount : 0));
-    std::size_t taken = 0;
+    // A folder of any size under any limit of memory: what cannot be had, the listing of a
+    // folder, an image, a row, ends the command with the one message, never an abort.
     try {
+        // Every save in command-line order, a folder's in name order; a folder that cannot
+        // be listed is a row of its own, and one that holds no save is told on stderr. With
+        // --series each folder is a series, numbered from 1 in command-line order, and the
+        // files together are one more, numbered where the first is.
+        std::vector<RowSource> sources;
+        std::vector<int> seriesOfSource;  // the index of each source's series
+        int seriesCount = 0;
+        std::optional<int> filesSeries;
+        bool emptyFolder = false;
+        for (const QString& text : files) {
+            const QByteArray argument = text.toLatin1();
+            if (argument == kStandardInput || !isFolder(argument)) {
+                if (!filesSeries) filesSeries = seriesCount++;
+                sources.push_back({argument, nullptr});
+                seriesOfSource.push_back(*filesSeries);
+                continue;
+            }
+            const int series = seriesCount++;
+            try {
+                const QList<QByteArray> saves = savesInFolder(argument);
+                if (saves.isEmpty()) {
+                    errors.write(QStringLiteral("no saves in ") + displayPath(argument));
+                    emptyFolder = true;
+                }
+                sources.reserve(sources.size() + std::size_t(saves.size()));
+                seriesOfSource.reserve(sources.capacity());
+                for (const QByteArray& file : saves) {
+                    sources.push_back({file, nullptr});  // the path's bytes are shared
+                    seriesOfSource.push_back(series);
+                }
+            } catch (const AppError& e) {
+                sources.push_back(
+                    {argument, std::make_shared<const core::ReportRow>(core::unloadedRow(
+                                   argument.toStdString(), e.message().toStdString()))});
+                seriesOfSource.push_back(series);
+            }
+        }
+
+        RowWriter rows(out, options.form(), setup->profileColumn(),
+                       bySeries ? core::SeriesColumns::Shown : core::SeriesColumns::Hidden);
+        // A series is judged once all its saves are read; until then its rows wait here.
+        std::vector<std::vector<core::ReportRow>> series(std::size_t(bySeries ? seriesCount : 0));
+        std::size_t taken = 0;
         // As many jobs as the process may map, fewer still when images or threads are
         // refused; the rows stay the same.
         makeRowsInOrder(
@@ -195,19 +201,19 @@ int report(const QList<QByteArray>& arguments) {
                     rows.add(std::move(row));
                 return !out.failed();
             });
+        for (std::size_t i = 0; i < series.size() && !out.failed(); ++i)
+            rows.addSeries(std::int32_t(i + 1), core::judgeSeries(std::move(series[i]),
+                                                                  std::int32_t(i + 1), parameters));
+        const bool allJudged = rows.finish();
+        if (out.failed()) return errors.outputFailed(out);
+        return allJudged && !emptyFolder ? 0 : 1;
     } catch (const AppError& e) {
         errors.write(e.message());
         return 1;
-    } catch (const std::bad_alloc&) {
-        errors.write(notEnoughMemoryMessage());
+    } catch (const std::bad_alloc&) {  // the images were had: what grows with the saves
+        errors.write(notEnoughMemoryMessage(Shortage::Growth));
         return 1;
     }
-    for (std::size_t i = 0; i < series.size() && !out.failed(); ++i)
-        rows.addSeries(std::int32_t(i + 1),
-                       core::judgeSeries(std::move(series[i]), std::int32_t(i + 1), parameters));
-    const bool allJudged = rows.finish();
-    if (out.failed()) return errors.outputFailed(out);
-    return allJudged && !emptyFolder ? 0 : 1;
 }
 
 }  // namespace vexmoor

@@ -57,19 +57,45 @@ QByteArray csvOutput(const std::string& line, bool toTerminal) {
 
 QByteArray table(const std::vector<core::ReportRow>& rows, core::ProfileColumn profile,
                  core::SeriesColumns series) {
-    std::vector<TableLine> lines{tableHeaders(profile, series)};
+    TableBuilder builder(profile, series);
     for (const core::ReportRow& row : rows)
-        lines.push_back(cellsOf(row, profile, series));
+        builder.add(row);
+    return builder.text();
+}
 
-    std::vector<std::size_t> widths(core::reportColumns(profile, series).size(), 0);
-    for (const TableLine& line : lines)
-        for (std::size_t i = 0; i < line.size(); ++i)
-            if (i == 0 || line.size() == widths.size())
-                widths[i] = std::max(widths[i], core::shownCharacterCount(line[i]));
+TableBuilder::TableBuilder(core::ProfileColumn profile, core::SeriesColumns series)
+    : profile_(profile), series_(series) {
+    const TableLine headers = tableHeaders(profile_, series_);
+    for (const std::string& header : headers)
+        widths_.push_back(core::shownCharacterCount(header));
+}
 
-    QByteArray text;
-    for (const TableLine& line : lines)
-        text += tableLine(line, widths, profile, series);
+void TableBuilder::add(const core::ReportRow& row) {
+    const TableLine cells = cellsOf(row, profile_, series_);
+    std::string packed;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        // An error's cell needs no column, but its file widens the first one.
+        if (i == 0 || cells.size() == widths_.size())
+            widths_[i] = std::max(widths_[i], core::shownCharacterCount(cells[i]));
+        if (i > 0) packed += '\0';
+        packed += cells[i];
+    }
+    packed.shrink_to_fit();
+    lines_.push_back(std::move(packed));
+}
+
+QByteArray TableBuilder::text() const {
+    QByteArray text = tableLine(tableHeaders(profile_, series_), widths_, profile_, series_);
+    for (const std::string& packed : lines_) {
+        TableLine cells;
+        for (std::size_t from = 0;;) {
+            const std::size_t end = packed.find('\0', from);
+            cells.push_back(packed.substr(from, end - from));
+            if (end == std::string::npos) break;
+            from = end + 1;
+        }
+        text += tableLine(cells, widths_, profile_, series_);
+    }
     return text;
 }
 

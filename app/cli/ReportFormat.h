@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "core/ReportRow.h"
@@ -26,6 +27,23 @@ QByteArray csvOutput(const std::string& line, bool toTerminal);
 QByteArray table(const std::vector<core::ReportRow>& rows,
                  core::ProfileColumn profile = core::ProfileColumn::Hidden,
                  core::SeriesColumns series = core::SeriesColumns::Hidden);
+
+// The same table made row by row, for a report of many saves: it keeps only each row's
+// cells, packed into one string (a hundred bytes or so for a save), and the widths of the
+// columns so far.
+class TableBuilder {
+  public:
+    explicit TableBuilder(core::ProfileColumn profile = core::ProfileColumn::Hidden,
+                          core::SeriesColumns series = core::SeriesColumns::Hidden);
+    void add(const core::ReportRow& row);
+    QByteArray text() const;
+
+  private:
+    core::ProfileColumn profile_;
+    core::SeriesColumns series_;
+    std::vector<std::size_t> widths_;
+    std::vector<std::string> lines_;  // each line's cells, separated by NUL (never in a cell)
+};
 
 // The table one line at a time, for rows that come while a folder is watched: the columns
 // are fixed beforehand, the file column fileWidth characters wide and each other as wide

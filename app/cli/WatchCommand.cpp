@@ -139,7 +139,8 @@ int watch(const QList<QByteArray>& arguments) {
         // The watch goes on, listing the folder on a timer: said once, on stderr.
         QObject::connect(&watcher, &FolderWatcher::limitReached, &loop,
                          [&](const QString& message) { errors.write(message); });
-        QObject::connect(&watcher, &FolderWatcher::saveSettled, &loop, [&](const QByteArray& path) {
+        // Nothing may leave a slot by an exception: memory that runs out ends the watch.
+        const auto rowOfSettled = [&](const QByteArray& path) {
             if (out.failed()) return;
             core::ReportRow row = loadReportRow(path, image, parameters);
             if (profile) core::checkRowProfile(row, *profile);
@@ -153,6 +154,14 @@ int watch(const QList<QByteArray>& arguments) {
             if (bySeries) row = series.add(std::move(row));
             rows.add(row);
             if (out.failed()) loop.exit(1);
+        };
+        QObject::connect(&watcher, &FolderWatcher::saveSettled, &loop, [&](const QByteArray& path) {
+            try {
+                rowOfSettled(path);
+            } catch (const std::bad_alloc&) {
+                errors.write(notEnoughMemoryMessage(Shortage::Growth));
+                loop.exit(1);
+            }
         });
         if (out.failed()) return errors.outputFailed(out);
         const int status = loop.exec();
@@ -160,6 +169,9 @@ int watch(const QList<QByteArray>& arguments) {
         return status;
     } catch (const AppError& e) {
         errors.write(e.message());
+        return 1;
+    } catch (const std::bad_alloc&) {
+        errors.write(notEnoughMemoryMessage(Shortage::Growth));
         return 1;
     }
 }

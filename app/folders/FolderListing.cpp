@@ -45,7 +45,9 @@ QList<QByteArray> savesInFolder(const QByteArray& folder) {
         cannotRead(folder, error);
     }
 
-    QList<QByteArray> names;
+    // The paths share the folder's prefix, so their byte order is that of the names.
+    const QByteArray prefix = folder.endsWith('/') ? folder : folder + '/';
+    QList<QByteArray> paths;
     for (;;) {
         errno = 0;
         const dirent* entry = ::readdir(dir.get());
@@ -53,19 +55,15 @@ QList<QByteArray> savesInFolder(const QByteArray& folder) {
             if (errno != 0) cannotRead(folder, errno);
             break;
         }
-        const QByteArray name(entry->d_name);
-        if (!core::isSaveFileName(std::string_view(name.constData(), std::size_t(name.size()))))
-            continue;
+        const std::string_view name(entry->d_name);
+        if (!core::isSaveFileName(name)) continue;
         struct stat status {};
         if (::fstatat(fd, entry->d_name, &status, 0) == 0 && S_ISDIR(status.st_mode)) continue;
-        names << name;
+        QByteArray path;  // as long as it needs, no more: a folder may list very many
+        path.reserve(prefix.size() + qsizetype(name.size()));
+        paths << path.append(prefix).append(name.data(), qsizetype(name.size()));
     }
-    std::sort(names.begin(), names.end());
-
-    QList<QByteArray> paths;
-    paths.reserve(names.size());
-    for (const QByteArray& name : names)
-        paths << pathInFolder(folder, name);
+    std::sort(paths.begin(), paths.end());
     return paths;
 }
 

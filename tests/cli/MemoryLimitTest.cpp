@@ -1,6 +1,7 @@
 // `report` and `expand` under a limit of the address space (ulimit -v), run as processes:
-// the report keeps its rows with fewer jobs than asked for, and where not even one save
-// image can be mapped, both commands say so and exit 1 instead of aborting.
+// the report keeps its rows with fewer jobs than asked for, a folder of 10,000 saves is
+// reported whole or refused with the figure that lets it through, and where not even one
+// save image can be mapped, both commands say so and exit 1 instead of aborting.
 //
 // A program built with AddressSanitizer cannot start under such a limit (its shadow memory
 // alone is terabytes of address space): these tests run the optimised build instead
@@ -13,6 +14,7 @@
 #include <unistd.h>
 #include <QByteArray>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <cstdint>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "tests/support/FileTesting.h"
+#include "tests/support/SaveBuilder.h"
 
 namespace vexmoor {
 namespace {
@@ -124,6 +127,55 @@ TEST_F(MemoryLimitTest, AReportWithRoomForFewerJobsThanAskedGivesTheSameRows) {
             EXPECT_EQ(limited.status, 0) << jobs << ": " << limited.err.data();
             EXPECT_EQ(limited.out, alone.out) << jobs;
             EXPECT_TRUE(limited.err.isEmpty()) << limited.err.data();
+        }
+    }
+}
+
+// The figure in "not enough memory to read a save (N MB needed)", or none.
+std::optional<std::uint64_t> neededMegabytes(const QByteArray& err, const char* command) {
+    const QRegularExpression message(QStringLiteral("^vexmoor %1: not enough memory to read a "
+                                                    "save \\((\\d+) MB needed\\)\n$")
+                                         .arg(QLatin1String(command)));
+    const QRegularExpressionMatch match = message.match(QString::fromUtf8(err));
+    if (!match.hasMatch()) return std::nullopt;
+    return match.captured(1).toULongLong();
+}
+
+// A referee's folder of 10,000 saves costs little beside the save images: under each limit
+// the report is either whole, or refused before its first row with a figure above the
+// limit, and that figure as the limit gives the whole report. Never an abort.
+TEST_F(MemoryLimitTest, TenThousandSavesAreReportedWholeOrRefusedWithTheFigureThatFits) {
+    const QByteArray saves = folder_ + "/many";
+    ASSERT_EQ(::mkdir(saves.constData(), 0700), 0);
+    const QByteArray save = saves + "/0.sav";
+    testing::SaveBuilder().pad(8).game(100, 3725000).rpls("TTTE").writeTo(QFile::decodeName(save));
+    for (int i = 1; i < 10'000; ++i)
+        ASSERT_EQ(
+            ::link(save.constData(), (saves + '/' + QByteArray::number(i) + ".sav").constData()),
+            0);
+    for (const char* form : {"--json", "--table"}) {
+        SCOPED_TRACE(form);
+        std::vector<QByteArray> arguments{"report", saves};
+        if (form != std::string_view("--table")) arguments.insert(arguments.begin() + 1, form);
+        const Outcome whole = run(arguments, std::nullopt);
+        ASSERT_EQ(whole.status, 0) << whole.err.data();
+        ASSERT_EQ(whole.out.count('\n'), form == std::string_view("--json") ? 10'000 : 10'001);
+        for (const std::uint64_t megabytes : {60, 80, 120}) {
+            SCOPED_TRACE(megabytes);
+            const Outcome limited = run(arguments, megabytes * kMegabyte);
+            ASSERT_TRUE(limited.status == 0 || limited.status == 1) << limited.status;
+            if (limited.status == 0) {
+                EXPECT_EQ(limited.out, whole.out);
+                EXPECT_TRUE(limited.err.isEmpty()) << limited.err.data();
+                continue;
+            }
+            const std::optional<std::uint64_t> needed = neededMegabytes(limited.err, "report");
+            ASSERT_TRUE(needed) << limited.err.data();
+            EXPECT_GT(*needed, megabytes);
+            EXPECT_TRUE(limited.out.isEmpty()) << limited.out.left(200).data();
+            const Outcome given = run(arguments, *needed * kMegabyte);
+            EXPECT_EQ(given.status, 0) << *needed << " MB: " << given.err.data();
+            EXPECT_EQ(given.out, whole.out) << *needed << " MB";
         }
     }
 }
