@@ -1,7 +1,5 @@
 #include "savefile/SaveFiles.h"
 
-#include <dirent.h>
-#include <signal.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -118,47 +116,71 @@ QByteArray storeTarget(SystemCalls& calls, QByteArray path, const QString& name,
     fail("write", name, reason(ELOOP));
 }
 
-// The new file of a store is named ".NAME.vexmoor-PID-TAG.tmp": the stored file's name, the
-// process that makes it and a tag that keeps two stores of one process apart.
+// The new file of a store is named ".NAME.vexmoor-TAG.tmp": the stored file's name and a
+// tag that keeps stores apart. Its store holds a lock on it (flock) from before it writes
+// anything until the file is renamed into place or removed, so that another store, in any
+// process or PID namespace (a sandboxed window, a container sharing the folder), knows
+// that it is alive; process ids do not tell that across namespaces.
 constexpr char kNewFileMark[] = ".vexmoor-";
 constexpr char kNewFileEnd[] = ".tmp";
 
-// The process that made the new file of a store named name, or 0 for any other name.
-pid_t makerOfNewFile(const QByteArray& name) {
-    if (!name.startsWith('.') || !name.endsWith(kNewFileEnd)) return 0;
+// Whether name is one a store gives its new file: ".NAME.vexmoor-TAG.tmp", TAG digits and
+// lowercase letters (earlier versions wrote "PID-TAG", a number before it: taken too).
+bool isNewFileName(const QByteArray& name) {
+    if (!name.startsWith('.') || !name.endsWith(kNewFileEnd)) return false;
     const qsizetype mark = name.lastIndexOf(kNewFileMark);
-    if (mark <= 0) return 0;
-    const QByteArray tail = name.mid(mark + qsizetype(sizeof kNewFileMark) - 1)
-                                .chopped(qsizetype(sizeof kNewFileEnd) - 1);
-    const qsizetype dash = tail.indexOf('-');
-    if (dash <= 0 || dash == tail.size() - 1) return 0;
-    bool isNumber = false;
-    const qlonglong pid = tail.left(dash).toLongLong(&isNumber);
-    for (const char c : tail.mid(dash + 1))
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'))) return 0;
-    return isNumber && pid > 0 && pid <= qlonglong(INT32_MAX) ? pid_t(pid) : 0;
-}
-
-// Removes the new files that stores killed outright (SIGKILL, a crash, a power cut) left
-// in folder, once the process that made each is gone. A file whose maker runs, or may
-// (kill gives anything but ESRCH), stays. Nothing here fails a store.
-void removeLeftNewFiles(SystemCalls& calls, const QByteArray& folder) {
-    DIR* const listing = ::opendir(folder.constData());
-    if (!listing) return;
-    while (const dirent* entry = ::readdir(listing)) {
-        const QByteArray name(entry->d_name);
-        const pid_t maker = makerOfNewFile(name);
-        if (maker == 0 || maker == ::getpid()) continue;
-        if (::kill(maker, 0) == 0 || errno != ESRCH) continue;
-        const QByteArray path = folder + '/' + name;
-        struct stat info {};
-        if (calls.lstat(path.constData(), &info) == 0 && S_ISREG(info.st_mode))
-            calls.unlink(path.constData());
+    if (mark <= 0) return false;
+    QByteArray tag = name.mid(mark + qsizetype(sizeof kNewFileMark) - 1)
+                         .chopped(qsizetype(sizeof kNewFileEnd) - 1);
+    const auto isTag = [](const QByteArray& text, bool lettersToo) {
+        return !text.isEmpty() && std::all_of(text.begin(), text.end(), [&](char c) {
+            return (c >= '0' && c <= '9') || (lettersToo && c >= 'a' && c <= 'z');
+        });
+    };
+    if (const qsizetype dash = tag.indexOf('-'); dash >= 0) {
+        if (!isTag(tag.left(dash), false)) return false;
+        tag = tag.mid(dash + 1);
     }
-    ::closedir(listing);
+    return isTag(tag, true);
 }
 
-// The new file of a store, removed again unless it was renamed into place.
+bool sameInode(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Removes the new file at path when no store holds its lock: its store ended without
+// removing it (SIGKILL, a crash, a power cut). The lock is taken here while the file is
+// removed, so its maker, should it have made the file a moment ago and not locked it yet,
+// finds it taken and starts again under another name. A file that cannot be opened or
+// locked (another user's, a file system without locks) stays. Nothing here fails a store.
+void removeIfUnlocked(SystemCalls& calls, const QByteArray& path) {
+    const int fd =
+        calls.open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+    if (fd < 0) return;
+    const Descriptor file(calls, fd);
+    struct stat opened {};
+    struct stat named {};
+    if (calls.fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) return;
+    if (calls.flock(fd, LOCK_EX | LOCK_NB) != 0) return;  // its store is alive
+    // Still the file opened: not renamed into place meanwhile, nor replaced.
+    if (calls.lstat(path.constData(), &named) == 0 && sameInode(named, opened))
+        calls.unlink(path.constData());
+}
+
+// Removes the new files that stores which ended without removing them left in folder.
+void removeLeftNewFiles(SystemCalls& calls, const QByteArray& folder) {
+    DIR* const listing = calls.opendir(folder.constData());
+    if (!listing) return;
+    while (const dirent* entry = calls.readdir(listing)) {
+        const QByteArray name(entry->d_name);
+        if (isNewFileName(name)) removeIfUnlocked(calls, folder + '/' + name);
+    }
+    calls.closedir(listing);
+}
+
+// The new file of a store, removed again unless it was renamed into place. It is locked
+// through a descriptor of its own, so that the lock outlasts the checked close of the
+// written one and holds until the file is renamed or removed.
 class PendingFile {
   public:
     PendingFile(SystemCalls& calls, const StoreSignals& stopSignals, const QByteArray& target,
@@ -166,13 +188,20 @@ class PendingFile {
         : calls_(calls), signals_(stopSignals), name_(name) {
         timespec now{};
         clock_gettime(CLOCK_REALTIME, &now);
-        const QByteArray stem = folderOf(target) + "/." + nameOf(target).left(kMaxNameStem) +
-                                kNewFileMark + QByteArray::number(::getpid()) + '-';
+        const QByteArray stem =
+            folderOf(target) + "/." + nameOf(target).left(kMaxNameStem) + kNewFileMark;
         for (unsigned attempt = 0;; ++attempt) {
-            const unsigned tag = unsigned(now.tv_nsec) ^ attempt;
-            path_ = stem + QByteArray::number(tag, 36) + kNewFileEnd;
+            const std::uint64_t tag =
+                (std::uint64_t(now.tv_sec) << 30 ^ std::uint64_t(now.tv_nsec)) + attempt;
+            path_ = stem + QByteArray::number(qulonglong(tag), 36) + kNewFileEnd;
             fd_ = calls_.open(path_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd_ >= 0) return;
+            if (fd_ >= 0 && holdLock()) return;
+            if (fd_ >= 0) {  // taken by another store's clean-up, which removes it
+                calls_.close(fd_);
+                fd_ = -1;
+                if (attempt == 100) fail("write", name_, reason(EAGAIN));
+                continue;
+            }
             const int error = errno;
             // A folder that is there and still gives ENOENT for a new name (/proc, /sys)
             // does not make files: "No such file or directory" would name the wrong thing.
@@ -188,6 +217,7 @@ class PendingFile {
     ~PendingFile() {
         if (fd_ >= 0) calls_.close(fd_);
         if (!placed_) calls_.unlink(path_.constData());
+        if (lockFd_ >= 0) calls_.close(lockFd_);  // after the file is gone or in place
     }
 
     // Each step throws AppError with the system's reason when it fails.
@@ -257,6 +287,36 @@ class PendingFile {
         if (!succeeded) fail("write", name_, reason(errno));
     }
 
+    // Locks the file just made, through a descriptor of its own. False when another
+    // store's clean-up holds the lock, or removed the file before the lock was had: it is
+    // not ours to write then. A file system without locks (ENOLCK, EOPNOTSUPP) lets no
+    // clean-up take one either, so the store goes on without.
+    bool holdLock() {
+        const int lock = calls_.fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+        if (lock < 0) abandon(errno);
+        if (calls_.flock(lock, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            calls_.close(lock);
+            return error != EWOULDBLOCK && error != EINTR;
+        }
+        lockFd_ = lock;
+        struct stat opened {};
+        struct stat named {};
+        if (calls_.fstat(fd_, &opened) != 0) abandon(errno);
+        if (calls_.lstat(path_.constData(), &named) == 0 && sameInode(named, opened)) return true;
+        calls_.close(lockFd_);
+        lockFd_ = -1;
+        return false;
+    }
+
+    // Gives up the file just made, in the constructor, where the destructor does not run.
+    [[noreturn]] void abandon(int error) {
+        calls_.unlink(path_.constData());
+        if (lockFd_ >= 0) calls_.close(lockFd_);
+        calls_.close(fd_);
+        fail("write", name_, reason(error));
+    }
+
     // A stop signal held back meanwhile ends the store here: the file is removed, then
     // the signal goes through (StoreSignals).
     void stopWhenAsked() const {
@@ -295,6 +355,7 @@ class PendingFile {
     const QString name_;
     QByteArray path_;
     int fd_ = -1;
+    int lockFd_ = -1;
     bool placed_ = false;
 };
 

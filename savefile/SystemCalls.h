@@ -1,6 +1,8 @@
 #pragma once
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -39,6 +41,10 @@ class SystemCalls {
     virtual int close(int fd) { return ::close(fd); }
     virtual int rename(const char* from, const char* to) { return ::rename(from, to); }
     virtual int unlink(const char* path) { return ::unlink(path); }
+    virtual int flock(int fd, int operation) { return ::flock(fd, operation); }
+    virtual DIR* opendir(const char* path) { return ::opendir(path); }
+    virtual dirent* readdir(DIR* folder) { return ::readdir(folder); }
+    virtual int closedir(DIR* folder) { return ::closedir(folder); }
 };
 
 // Calls call again as long as a signal interrupts it before it did anything (EINTR); gives

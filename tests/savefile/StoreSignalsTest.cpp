@@ -1,7 +1,8 @@
 // A store interrupted by SIGINT, SIGTERM or SIGHUP removes its new file and then ends the
 // process as the signal would; one killed outright leaves its new file, which the next
-// store into the folder removes once the process that made it is gone. Each store runs in
-// a child process that gets a real signal in the middle of writing.
+// store into the folder removes, since no store holds its lock any more; a store that is
+// still writing keeps its file. Each store runs in a child process that gets a real signal
+// in the middle of writing.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -9,8 +10,10 @@
 #include <unistd.h>
 #include <QByteArray>
 #include <QThread>
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <utility>
 
 #include "core/SaveImage.h"
 #include "savefile/SaveFiles.h"
@@ -110,30 +113,71 @@ TEST_F(StoreSignalsTest, AnIgnoredSignalDoesNotStopTheStore) {
     EXPECT_EQ(contents(old_), save_);
 }
 
-TEST_F(StoreSignalsTest, ANewFileLeftByAKilledStoreIsRemovedByTheNextOnceItsMakerIsGone) {
+TEST_F(StoreSignalsTest, ANewFileLeftByAKilledStoreIsRemovedByTheNextWhileALiveOneStays) {
     pid_t killed = 0;
     const int status = storeInChild([] { ::raise(SIGKILL); }, &killed);
     ASSERT_TRUE(WIFSIGNALED(status));
     const QList<QByteArray> left = scratch_.names();
     ASSERT_EQ(left.size(), 3);
     const QByteArray leftName = left[0];
-    EXPECT_EQ(leftName, ".out.sav.vexmoor-" + QByteArray::number(killed) + "-" +
-                            leftName.mid(leftName.lastIndexOf('-') + 1));
+    EXPECT_TRUE(leftName.startsWith(".out.sav.vexmoor-") && leftName.endsWith(".tmp"))
+        << leftName.data();
     EXPECT_EQ(contents(old_), "the old save");
 
-    // A file named the same way by a process that runs (this one's parent) stays, as do
-    // names that only look alike.
-    const QByteArray running = ".game.sav.vexmoor-" + QByteArray::number(::getppid()) + "-k2.tmp";
-    const QList<QByteArray> others = {running, ".notes.vexmoor-x-1.tmp", "save.vexmoor-1-1.tmp"};
-    for (const QByteArray& name : others)
+    // A store in the middle of writing (held there until told to go on) keeps its file,
+    // whatever its process id; one left by an earlier version under the id of a process
+    // that runs (this one's parent) goes, as no store holds it; names that only look
+    // alike stay.
+    int go[2];
+    int ready[2];
+    ASSERT_EQ(::pipe(go), 0);
+    ASSERT_EQ(::pipe(ready), 0);
+    const QByteArray live = scratch_.path("live.sav");
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        bool first = true;
+        WriteHook calls([&] {
+            if (!std::exchange(first, false)) return;
+            char byte = 'r';
+            if (::write(ready[1], &byte, 1) != 1 || ::read(go[0], &byte, 1) != 1) ::_exit(4);
+        });
+        try {
+            StoreSaveFile(image_, live, calls);
+        } catch (...) {
+            ::_exit(3);
+        }
+        ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    const QList<QByteArray> writing = scratch_.names();
+    const auto liveFile = std::find_if(writing.begin(), writing.end(), [](const QByteArray& n) {
+        return n.startsWith(".live.sav.vexmoor-");
+    });
+    ASSERT_NE(liveFile, writing.end());
+    const QByteArray earlier = ".game.sav.vexmoor-" + QByteArray::number(::getppid()) + "-k2.tmp";
+    scratch_.write(earlier, "left by an earlier version");
+    const QList<QByteArray> alike = {".notes.vexmoor-x-1.tmp", "save.vexmoor-1-1.tmp",
+                                     ".a.vexmoor-K2.tmp", ".b.vexmoor-.tmp"};
+    for (const QByteArray& name : alike)
         scratch_.write(name, "not ours to remove");
 
     StoreSaveFile(image_, scratch_.path("other.sav"));
     const QList<QByteArray> names = scratch_.names();
     EXPECT_FALSE(names.contains(leftName));
-    for (const QByteArray& name : others)
+    EXPECT_FALSE(names.contains(earlier));
+    EXPECT_TRUE(names.contains(*liveFile));
+    for (const QByteArray& name : alike)
         EXPECT_TRUE(names.contains(name)) << name.data();
-    EXPECT_EQ(names.size(), 3 + others.size());
+
+    ASSERT_EQ(::write(go[1], &byte, 1), 1);
+    int writerStatus = 0;
+    ASSERT_EQ(::waitpid(writer, &writerStatus, 0), writer);
+    EXPECT_TRUE(WIFEXITED(writerStatus) && WEXITSTATUS(writerStatus) == 0) << writerStatus;
+    EXPECT_EQ(contents(live), save_);
+    EXPECT_FALSE(scratch_.names().contains(*liveFile));
+    for (const int fd : {go[0], go[1], ready[0], ready[1]})
+        ::close(fd);
 }
 
 }  // namespace
