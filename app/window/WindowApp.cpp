@@ -15,6 +15,7 @@
 #include "app/window/ErrorReporter.h"
 #include "app/window/FileDialogs.h"
 #include "app/window/MainWindow.h"
+#include "app/window/WindowSignals.h"
 #include "core/Utf8Text.h"
 
 namespace vexmoor {
@@ -59,7 +60,11 @@ int runWindowApp(int& argc, char** argv) {
         return 2;
     }
 
+    // Before the application object starts any thread: every thread then holds the signals
+    // that would end the window in the middle of a store.
+    WindowSignals endingSignals;
     QApplication app(argc, argv);
+    endingSignals.listen();
     QApplication::setApplicationName(QString::fromLatin1(kAppTitle));
     QApplication::setApplicationVersion(QString::fromLatin1(kVersion));
     // Matches the window to the installed desktop entry and its icon.

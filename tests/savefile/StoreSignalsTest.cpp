@@ -1,11 +1,12 @@
-// A store interrupted by SIGINT, SIGTERM or SIGHUP removes its new file and then ends the
-// process as the signal would; one killed outright leaves its new file, which the next
-// store into the folder removes, since no store holds its lock any more; a store that is
-// still writing keeps its file. Each store runs in a child process that gets a real signal
-// in the middle of writing.
+// A store interrupted by a signal that would end the process (SIGINT, SIGTERM, SIGQUIT,
+// SIGUSR1, SIGXFSZ...) removes its new file and then ends the process as the signal would; one
+// killed outright leaves its new file, which the next store into the folder removes, since no store
+// holds its lock any more; a store that is still writing keeps its file. Each store runs in a child
+// process that gets a real signal in the middle of writing.
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <QByteArray>
@@ -77,8 +78,14 @@ class StoreSignalsTest : public ::testing::Test {
     core::SaveImage image_;
 };
 
+// Every signal that would end the process, those that dump a core among them.
 TEST_F(StoreSignalsTest, AStopSignalRemovesTheNewFileAndEndsTheProcessByIt) {
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    childSetup_ = [] {
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+    };
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGXFSZ, SIGALRM,
+                             SIGPIPE, SIGRTMIN + 2}) {
         SCOPED_TRACE(strsignal(signal));
         const int status = storeInChild([signal] { ::raise(signal); });
         ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
@@ -104,13 +111,20 @@ TEST_F(StoreSignalsTest, ASignalFromAnotherProcessEndsTheStoreAsWell) {
     EXPECT_EQ(scratch_.names(), (QList<QByteArray>{"out.sav", "source.sav"}));
 }
 
-// A process that ignores SIGHUP (started by nohup) stores on through one.
-TEST_F(StoreSignalsTest, AnIgnoredSignalDoesNotStopTheStore) {
-    childSetup_ = [] { ::signal(SIGHUP, SIG_IGN); };
-    const int status = storeInChild([] { ::raise(SIGHUP); });
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(contents(old_), save_);
+// A process that ignores SIGHUP (started by nohup), or handles SIGUSR1 itself, stores on
+// through one: neither would end it.
+TEST_F(StoreSignalsTest, AnIgnoredOrHandledSignalDoesNotStopTheStore) {
+    childSetup_ = [] {
+        ::signal(SIGHUP, SIG_IGN);
+        ::signal(SIGUSR1, [](int) {});
+    };
+    for (const int signal : {SIGHUP, SIGUSR1}) {
+        const int status = storeInChild([signal] { ::raise(signal); });
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(contents(old_), save_);
+        ASSERT_TRUE(testing::writeFile(old_, "the old save"));
+    }
 }
 
 TEST_F(StoreSignalsTest, ANewFileLeftByAKilledStoreIsRemovedByTheNextWhileALiveOneStays) {
