@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace vexmoor {
@@ -22,9 +23,21 @@ std::string programFolder() {
     return path.substr(0, path.rfind('/'));
 }
 
+bool isSet(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
+}
+
 }  // namespace
 
 int runWindowFromModule(int& argc, char** argv) {
+    // Without a display, and without a platform named for Qt (offscreen for tests), Qt's
+    // start would abort with its own words; said here in the program's, before the GUI
+    // libraries are even loaded.
+    if (!isSet("QT_QPA_PLATFORM") && !isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY")) {
+        std::fprintf(stderr, "vexmoor: %s\n", kNoDisplay);
+        return 2;
+    }
     const std::string folder = programFolder();
     void* module = nullptr;
     std::string reasons;

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QTranslator>
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/common/AppTitle.h"
 #include "app/window/AfterFirstPaint.h"
@@ -28,6 +29,25 @@ constexpr char kVersion[] = VEXMOOR_VERSION;
 void printLine(std::FILE* stream, const QString& text) {
     const std::string shown = core::escapedControls(text.toLocal8Bit().toStdString()) + '\n';
     std::fputs(shown.c_str(), stream);
+}
+
+// Qt's messages while the application object starts. A platform that cannot start (a
+// display that is set but cannot be reached, a platform named that has no display) is a
+// fatal message after Qt's warnings that say why; instead of Qt's advice to reinstall and
+// an abort, the program says what to do, in one line, and ends with exit status 2.
+void startingMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type != QtFatalMsg) {
+        printLine(stderr, qFormatLogMessage(type, context, message));
+        return;
+    }
+    QStringList tried;
+    for (const char* variable : {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "DISPLAY"})
+        if (const QString value = qEnvironmentVariable(variable); !value.isEmpty())
+            tried << QLatin1String(variable) + u'=' + value;
+    printLine(stderr, QStringLiteral("vexmoor: the window needs a display, and cannot open "
+                                     "one (%1); vexmoor report FILE reads a save without one")
+                          .arg(tried.join(QStringLiteral(", "))));
+    std::_Exit(2);
 }
 
 }  // namespace
@@ -63,7 +83,9 @@ int runWindowApp(int& argc, char** argv) {
     // Before the application object starts any thread: every thread then holds the signals
     // that would end the window in the middle of a store.
     WindowSignals endingSignals;
+    const QtMessageHandler previousHandler = qInstallMessageHandler(startingMessage);
     QApplication app(argc, argv);
+    qInstallMessageHandler(previousHandler);
     endingSignals.listen();
     QApplication::setApplicationName(QString::fromLatin1(kAppTitle));
     QApplication::setApplicationVersion(QString::fromLatin1(kVersion));

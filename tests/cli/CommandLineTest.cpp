@@ -31,6 +31,7 @@ struct Streams {
     QString out;  // a file for standard output; none: captured
     QString folder;
     bool display = false;  // an offscreen display, for a run that opens the window
+    QString platform;      // else a platform for Qt (QT_QPA_PLATFORM), none when empty
 };
 
 Streams input(const QString& file) {
@@ -60,6 +61,8 @@ Outcome vexmoor(const QStringList& arguments, const Streams& streams = {}) {
     if (streams.display) {
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.insert("VEXMOOR_EXIT_AFTER_FIRST_FRAME", "1");
+    } else if (!streams.platform.isEmpty()) {
+        environment.insert("QT_QPA_PLATFORM", streams.platform);
     }
     process.setProcessEnvironment(environment);
     process.setStandardInputFile(streams.in.isEmpty() ? QProcess::nullDevice() : streams.in);
@@ -153,6 +156,30 @@ TEST(UnknownCommandTest, IsRefusedUnlessAFileHasThatName) {
     }
     const Outcome opened = vexmoor({"game"}, inFolder(scratch.folder(), true));
     EXPECT_EQ(opened.status, 0) << opened.err.data();
+}
+
+// Without a display the window says what to do in one line, exit 2, instead of Qt's abort;
+// a platform named that cannot start (xcb without a display) ends the same way, after
+// Qt's own words of why.
+TEST(WindowStartTest, WithoutADisplayTheWindowSaysThatReportReadsTheSave) {
+    const QString save = kSaves + "/cotm162.SAV";
+    for (const QStringList& arguments : {QStringList{save}, QStringList{}}) {
+        const Outcome run = vexmoor(arguments);
+        EXPECT_EQ(run.status, 2) << run.err.data();
+        EXPECT_EQ(run.err,
+                  "vexmoor: the window needs a display, and none is set (DISPLAY, "
+                  "WAYLAND_DISPLAY); vexmoor report FILE reads a save without one\n");
+        EXPECT_TRUE(run.out.isEmpty());
+    }
+    Streams xcb;
+    xcb.platform = "xcb";
+    const Outcome run = vexmoor({save}, xcb);
+    EXPECT_EQ(run.status, 2) << run.err.data();
+    EXPECT_TRUE(
+        run.err.endsWith("\nvexmoor: the window needs a display, and cannot open one "
+                         "(QT_QPA_PLATFORM=xcb); vexmoor report FILE reads a save "
+                         "without one\n"))
+        << run.err.data();
 }
 
 TEST(CommandLineTest, OptionsThatCannotBeUsedAreNamed) {
