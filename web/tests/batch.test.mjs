@@ -30,7 +30,7 @@ const saves = [
   ["too-large.sav", Buffer.concat([Buffer.from([0, 6]), Buffer.alloc(1_200_000)])],
   ["percent-1e+05.sav", syntheticSave({ turn: 1, types: "T".repeat(1001) + "E" })],
   // Names a spreadsheet would run as formulas: the CSV writes them as texts ('=...).
-  ["=HYPERLINK(\"http://x\",\"y\").SAV", syntheticSave({ turn: 12, types: "TTE" })],
+  ["=HYPERLINK(\"x\",\"y\").SAV", syntheticSave({ turn: 12, types: "TTE" })],
   ["@SUM(1+1) -2.sav", syntheticSave({ turn: 13, types: "TE" })],
 ].map((entry) => (typeof entry === "string" ? entry : basename(writeSave(folder, ...entry))));
 
