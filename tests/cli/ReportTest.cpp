@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -348,12 +349,24 @@ TEST_F(ReportFaultsTest, ControlCharactersOfNamesNeverReachTheTerminal) {
     EXPECT_EQ(run.err, "vexmoor report: no saves in " + folder + "/\\u001b[2Jempty\n");
     ::rmdir(path("\x1b[2Jempty").constData());
 
-    // The other forms carry the bytes for programs: JSON escapes them, CSV keeps them.
+    // The other forms carry the bytes for programs: JSON escapes them, CSV keeps them, but
+    // not when it goes to a terminal (`script` gives the command one).
     const Outcome json = vexmoor({"--json", path(names[0].first)});
     EXPECT_EQ(testing::firstControlByte(json.out), -1) << json.out.data();
     const Outcome csv = vexmoor({"--csv", path(names[0].first)});
     EXPECT_TRUE(lines(csv.out).value(1).startsWith("\"" + path(names[0].first) + "\","))
         << csv.out.data();
+    QProcess terminal;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("VEXMOOR", VEXMOOR_EXECUTABLE);
+    environment.insert("SAVE", QFile::decodeName(path(names[0].first)));
+    terminal.setProcessEnvironment(environment);
+    terminal.start("script", {"-qec", "exec \"$VEXMOOR\" report --csv \"$SAVE\"", "/dev/null"});
+    ASSERT_TRUE(terminal.waitForFinished(60000));
+    const QByteArray shown = terminal.readAllStandardOutput().replace("\r\n", "\n");
+    EXPECT_EQ(terminal.exitCode(), 0) << shown.data();
+    EXPECT_EQ(testing::firstControlByte(shown), -1) << shown.data();
+    EXPECT_TRUE(shown.contains("\n\"" + path(names[0].second) + "\",")) << shown.data();
 }
 
 // A save handed over as b.Sav or d.sAv is as much a save of the folder as the game's own
