@@ -74,7 +74,10 @@ std::string jsonString(std::string_view bytes) {
             ++at;
             continue;
         }
-        if (length > 1) {
+        const auto next = length == 2 ? static_cast<unsigned char>(bytes[at + 1]) : 0;
+        if (length == 2 && byte == 0xC2 && next < 0xA0) {  // U+0080 to U+009F, C1 controls
+            appendEscape(out, next);
+        } else if (length > 1) {
             out += bytes.substr(at, std::size_t(length));
         } else if (byte == '"' || byte == '\\') {
             out += '\\';
@@ -85,7 +88,7 @@ std::string jsonString(std::string_view bytes) {
             out += "\\r";
         } else if (byte == '\t') {
             out += "\\t";
-        } else if (byte < 0x20) {
+        } else if (byte < 0x20 || byte == 0x7F) {
             appendEscape(out, byte);
         } else {
             out += char(byte);

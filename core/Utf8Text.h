@@ -20,7 +20,8 @@ std::size_t shownCharacterCount(std::string_view bytes);
 // bytes as a JSON string, quotes included. Valid UTF-8 passes through; each byte that is
 // not part of it becomes "\udcXX" (the lone surrogate U+DC00 + byte, as Python's
 // surrogateescape reads it), so that os.fsencode gives the bytes back; quotes, backslashes
-// and control characters are escaped.
+// and control characters (C0, DEL and C1) are escaped, so that JSON on a terminal holds
+// none either.
 std::string jsonString(std::string_view bytes);
 
 // bytes with each control character (C0, DEL, and C1 as UTF-8) written as an escape, "\n",

@@ -118,7 +118,10 @@ TEST(JsonStringTest, EscapesWhatIsNotValidUtf8ByteForByte) {
     const std::pair<QByteArray, QByteArray> cases[] = {
         {"plain.sav", R"("plain.sav")"},
         {"a\"b\\c", R"("a\"b\\c")"},
-        {"line\n\ttab\x01\x7f", "\"line\\n\\ttab\\u0001\x7f\""},
+        {"line\n\ttab\x01\x7f", R"("line\n\ttab\u0001\u007f")"},
+        {"csi\xC2\x9B"
+         "2J",
+         R"("csi\u009b2J")"},  // a C1 control as UTF-8
         {"\xD0\x98\xD0\xB3\xD1\x80\xD0\xB0.sav", "\"\xD0\x98\xD0\xB3\xD1\x80\xD0\xB0.sav\""},
         {"\xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF", "\"\xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF\""},
         {"\xD1\xEE\xF5\xF0.SAV", R"("\udcd1\udcee\udcf5\udcf0.SAV")"},  // CP1251
@@ -313,8 +316,8 @@ TEST_F(ReportFaultsTest, NamesThatAreNotUtf8AreLoadedAndWrittenAsTheirBytes) {
 }
 
 // Names made to rewrite a terminal: one that erases the row above it, one that writes the
-// clipboard (OSC 52), one that sets the window's title, one with a C1 control as a single
-// byte, one with a line break. The table and the messages show their control characters
+// clipboard (OSC 52), one that sets the window's title, C1 controls as a single byte and
+// as UTF-8, one with a line break. The table and the messages show their control characters
 // as escapes; every row stays one line.
 TEST_F(ReportFaultsTest, ControlCharactersOfNamesNeverReachTheTerminal) {
     const std::pair<QByteArray, QByteArray> names[] = {
@@ -324,6 +327,9 @@ TEST_F(ReportFaultsTest, ControlCharactersOfNamesNeverReachTheTerminal) {
         {"csi\x9b"
          "2J.sav",
          "csi\\x9b2J.sav"},
+        {"osc\xC2\x9D"
+         "0;t\x07.sav",
+         "osc\\u009d0;t\\u0007.sav"},
         {"two\nlines.sav", "two\\nlines.sav"},
     };
     for (const auto& [name, shown] : names)
@@ -335,7 +341,7 @@ TEST_F(ReportFaultsTest, ControlCharactersOfNamesNeverReachTheTerminal) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(testing::firstControlByte(run.out), -1) << run.out.data();
     const QList<QByteArray> rows = lines(run.out);
-    ASSERT_EQ(rows.size(), 1 + 5 + 1) << run.out.data();
+    ASSERT_EQ(rows.size(), 1 + 6 + 1) << run.out.data();
     for (const auto& name : names) {
         const QByteArray start = folder + '/' + name.second + "  ";
         EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const QByteArray& row) {
@@ -351,7 +357,7 @@ TEST_F(ReportFaultsTest, ControlCharactersOfNamesNeverReachTheTerminal) {
 
     // The other forms carry the bytes for programs: JSON escapes them, CSV keeps them, but
     // not when it goes to a terminal (`script` gives the command one).
-    const Outcome json = vexmoor({"--json", path(names[0].first)});
+    const Outcome json = vexmoor({"--json", folder});
     EXPECT_EQ(testing::firstControlByte(json.out), -1) << json.out.data();
     const Outcome csv = vexmoor({"--csv", path(names[0].first)});
     EXPECT_TRUE(lines(csv.out).value(1).startsWith("\"" + path(names[0].first) + "\","))
