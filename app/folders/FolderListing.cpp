@@ -68,7 +68,7 @@ QList<QByteArray> savesInFolder(const QByteArray& folder) {
 }
 
 bool hasSaveName(const QByteArray& name) {
-    return hasSaveExtension(name);
+    return core::isSaveFileName(std::string_view(name.constData(), std::size_t(name.size())));
 }
 
 QByteArray pathInFolder(const QByteArray& folder, const QByteArray& name) {

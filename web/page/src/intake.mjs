@@ -5,9 +5,10 @@
 // chosen or dropped as files one more (series left out).
 
 // Saves directly inside a folder, as `vexmoor report FOLDER` takes them: names ending in
-// .sav or .SAV, in name order, each named FOLDER/NAME.
+// .sav in any case of its letters, in name order, each named FOLDER/NAME.
+const saveName = /\.[sS][aA][vV]$/;
 export function savesInFolder(folder, files) {
-  return files.filter((f) => f.name.endsWith(".sav") || f.name.endsWith(".SAV"))
+  return files.filter((f) => saveName.test(f.name))
     .sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0))
     .map((file) => ({ file, name: `${folder}/${file.name}`, series: folder }));
 }
