@@ -23,7 +23,8 @@ test("a folder's saves are those `vexmoor report FOLDER` takes, in its order, on
     .map((line) => line.split(",")[0]);
   const entries = savesInFolder("game", files);
   assert.deepEqual(names(entries), listed);
-  assert.deepEqual(names(entries), ["game/A.SAV", "game/Z.sav", "game/_.SAV", "game/a.sav", "game/b.sav"]);
+  assert.deepEqual(names(entries), ["game/A.SAV", "game/Z.sav", "game/_.SAV", "game/a.sav", "game/b.sav",
+    "game/c.Sav"]);
   assert.ok(entries.every((entry) => entry.series === "game" && entry.file.name === entry.name.slice(5)));
 });
 
