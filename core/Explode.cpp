@@ -22,13 +22,17 @@
 // - A back offset that reaches before the first byte produced is reduced modulo the number of
 //   bytes in the window.
 // - The decode ends, keeping what it produced, at the end code (length 519), when the input
-//   runs out before a token (Truncated), and as Damaged at a copy before any byte exists, at a
-//   distance code whose single-bit leaf read the end-of-input value (the high part comes out
-//   negative), and at once for a dictionary size code above 6.
+//   runs out before a token, at a distance code whose single-bit leaf read the end-of-input
+//   value (the high part comes out negative), as Damaged at a copy before any byte exists and
+//   at once for a dictionary size code above 6.
+// - How it ended: a token that read past the end of the input belongs to a stream cut short
+//   (Truncated, even where it reads as the end code); Damaged only for what no stream holds,
+//   cut or not.
 //
 // The window of the rules (the last 64 << dictBits bytes produced) is the tail of the output
 // itself. Every byte produced is stored until the cap is reached; nothing that follows can
-// change the bytes kept, so the decode ends there (OutputFull).
+// change the bytes kept, so the decode ends at the first byte beyond the cap (OutputFull). A
+// stream whose output fills the cap exactly and then holds its end code is whole.
 //
 // Speed: a fast loop decodes whole tokens from a 64-bit bit buffer, refilled from eight input
 // bytes before each token, with table lookups for the two codes. It stores the next two
@@ -188,15 +192,25 @@ __attribute__((noinline)) bool decodeFast(FastState& state, const std::uint8_t* 
 }
 
 // Decodes from bit `pos` of the stream on, bit by bit, to the end of the decode.
+//
+// How it ends: a stream that holds a byte beyond the cap is OutputFull, even where its end
+// code would come next, and a stream whose output just fills the cap is whole when the end
+// code follows. A token that read past the end of the input (the end-of-input values above)
+// belongs to a stream cut short: Truncated, whatever it would have read as, an end code, a
+// copy past the cap or a distance below zero.
 __attribute__((noinline)) DecodeOutcome finishExact(const std::uint8_t* in, std::int32_t inSize,
                                                     std::uint8_t* out, std::int32_t outCap,
                                                     std::int32_t dictBits, std::int64_t pos,
                                                     std::int32_t outLen) {
     const std::int64_t totalBits = std::int64_t(inSize) * 8;
     const std::int32_t capacity = 64 << dictBits;
+    bool cut = false;  // a read found fewer bits than it asked for
 
     auto getbits = [&](int n) -> std::int32_t {
-        if (pos >= totalBits) return kEndOfInput;
+        if (pos >= totalBits) {
+            cut = true;
+            return kEndOfInput;
+        }
         const int a = totalBits - pos >= n ? n : int(totalBits - pos);
         std::int32_t v = 0;
         for (int taken = 0; taken < a;) {
@@ -206,29 +220,38 @@ __attribute__((noinline)) DecodeOutcome finishExact(const std::uint8_t* in, std:
             taken += step;
             pos += step;
         }
-        return a == n ? v : v | (kEndOfInput << a);
+        if (a == n) return v;
+        cut = true;
+        return v | (kEndOfInput << a);
+    };
+    const auto beyondCap = [&] {
+        return DecodeOutcome{outLen, cut ? DecodeEnd::Truncated : DecodeEnd::OutputFull};
     };
 
     for (;;) {
-        if (outLen == outCap) return {outLen, DecodeEnd::OutputFull};
         if (pos >= totalBits) return {outLen, DecodeEnd::Truncated};
         if (getbits(1) == 0) {
-            out[outLen++] = std::uint8_t(getbits(8));
+            const auto literal = std::uint8_t(getbits(8));
+            if (outLen == outCap) return beyondCap();
+            out[outLen++] = literal;
             continue;
         }
         const std::int32_t length = getcopylength(getbits);
         if (length == kEndCode) {
+            if (cut) return {outLen, DecodeEnd::Truncated};
             const bool bytesAfter = (pos + 7) / 8 < inSize;
             return {outLen, DecodeEnd::EndCode, DecodeDamage::None, bytesAfter};
         }
         const std::int32_t high = getcopyoffsethighorder(getbits);
         if (outLen == 0) return {0, DecodeEnd::Damaged, DecodeDamage::CopyBeforeFirstByte};
-        if (high < 0) return {outLen, DecodeEnd::Damaged, DecodeDamage::DistanceCutShort};
+        // Only the end-of-input value makes the high part negative.
+        if (high < 0) return {outLen, DecodeEnd::Truncated};
         const int s = length == 2 ? 2 : dictBits;
         const std::int32_t back = ((high << s) | getbits(s)) % std::min(outLen, capacity);
         const std::int32_t n = std::min(length, outCap - outLen);
         for (std::int32_t i = 0; i < n; ++i, ++outLen)
             out[outLen] = out[outLen - back - 1];
+        if (n < length) return beyondCap();
     }
 }
 
@@ -238,7 +261,6 @@ DecodeOutcome decode(const std::uint8_t* in, std::int32_t inSize, std::uint8_t* 
     if (in == nullptr || inSize < 2) return {0, DecodeEnd::Truncated};
     const std::int32_t dictBits = in[1];
     if (dictBits > kMaxDictBits) return {0, DecodeEnd::Damaged, DecodeDamage::DictionaryCodeAbove6};
-    if (outCap == 0) return {0, DecodeEnd::OutputFull};
     const std::uint32_t capacity = 64u << dictBits;
 
     FastState state{in + 2, 0, 0, out};

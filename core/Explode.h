@@ -13,18 +13,16 @@ inline constexpr std::int32_t kExplodeScratchBytes = 128;
 
 // How a compressed stream ended.
 enum class DecodeEnd : std::uint8_t {
-    EndCode,     // at its end code: the whole stream was decoded
-    Truncated,   // the input ran out before an end code
-    OutputFull,  // the output reached its cap; the rest of the stream was not read
-    Damaged,     // at a code that cannot be decoded (DecodeDamage says which)
+    EndCode,     // at its end code, read from the input's own bits: the whole stream
+    Truncated,   // the input ran out before an end code, or inside the token that ended it
+    OutputFull,  // the stream holds a byte beyond the cap; the rest of it was not read
+    Damaged,     // at a code that no stream holds, cut or not (DecodeDamage says which)
 };
 
 // The codes that end a decode as damaged.
 enum class DecodeDamage : std::uint8_t {
     None,
     CopyBeforeFirstByte,   // a copy token before any byte was produced: nothing to copy from
-    DistanceCutShort,      // the input ran out at the last bit of a distance code, which
-                           // then reads as a distance below zero
     DictionaryCodeAbove6,  // byte 1 asks for a dictionary larger than 4,096 bytes
 };
 
@@ -41,8 +39,9 @@ struct DecodeOutcome {
 // Expands a stream in the PKWARE DCL implode format (two header bytes, then the bit stream)
 // from in[0, inSize) into out[0, size) and tells how the stream ended. Damaged input never
 // fails: the decode keeps what it produced (see Explode.cpp for what a damaged stream gives).
-// A stream shorter than its two header bytes is Truncated. The first outCap bytes are kept
-// and the decode ends as soon as the output is full (OutputFull).
+// A stream shorter than its two header bytes is Truncated. The first outCap bytes are kept;
+// a stream that holds more ends at the first byte beyond them (OutputFull), one that fills
+// them exactly and then holds its end code ends there (EndCode).
 //
 // Reads nothing outside in[0, inSize) and writes nothing outside out[0, outCap). Besides the
 // decoded bytes, it leaves out[size, size + kExplodeScratchBytes) (as far as it lies below

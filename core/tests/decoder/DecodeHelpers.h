@@ -35,8 +35,6 @@ inline const char* decodeDamageName(DecodeDamage damage) {
             return "None";
         case DecodeDamage::CopyBeforeFirstByte:
             return "CopyBeforeFirstByte";
-        case DecodeDamage::DistanceCutShort:
-            return "DistanceCutShort";
         case DecodeDamage::DictionaryCodeAbove6:
             return "DictionaryCodeAbove6";
     }

@@ -21,6 +21,14 @@ ExplodeModel::ExplodeModel(const std::uint8_t* in, std::int32_t inSize, std::int
     dataBuf_.reserve(std::size_t(outCap_ < (1 << 16) ? outCap_ : (1 << 16)));
 }
 
+// A byte beyond the cap: the stream is too large, unless the token that made it read past the
+// end of the input (a stream cut short, which ends Truncated at the next token). Whether the
+// decode ends here.
+bool ExplodeModel::dropped() {
+    if (!readPastEnd_) capReached_ = true;
+    return endAtCap_;
+}
+
 void ExplodeModel::endAs(core::DecodeEnd end, core::DecodeDamage damage) {
     end_ = end;
     damage_ = damage;
@@ -38,20 +46,18 @@ void ExplodeModel::decompress() {
     if (dictBits_ > 6) return endAs(DecodeEnd::Damaged, DecodeDamage::DictionaryCodeAbove6);
     capacity_ = 64 << dictBits_;
     for (;;) {
-        if (outLen_ == outCap_) {
-            capReached_ = true;
-            if (endAtCap_) return;
-        }
         if (inPos_ == dataSize_ && bitsLeft_ == 0) return endAs(DecodeEnd::Truncated);
         const std::int32_t flag = getbits(1);
         if (flag == 0) {
             const auto c = std::uint8_t(getbits(8) & 0xFF);
-            writeChar(c);
+            if (writeChar(c) == 0 && dropped()) return;
             queue_push(c);
             continue;
         }
         const std::int32_t length = getcopylength();
         if (length == 519) {
+            // An end code read from past the end of the input ends a stream cut short.
+            if (readPastEnd_) return endAs(DecodeEnd::Truncated);
             // Whole bytes left: not yet staged, or staged and not read.
             bytesAfterEnd_ = inPos_ < dataSize_ || bitsLeft_ >= 8;
             return endAs(DecodeEnd::EndCode);
@@ -59,18 +65,15 @@ void ExplodeModel::decompress() {
         const std::int32_t high = getcopyoffsethighorder();
         // Nothing to copy from: end here.
         if (count_ == 0) return endAs(DecodeEnd::Damaged, DecodeDamage::CopyBeforeFirstByte);
-        // The distance code ran out of input: end here.
-        if (high < 0) return endAs(DecodeEnd::Damaged, DecodeDamage::DistanceCutShort);
+        // The distance code ran out of input: end here, as the stream was cut.
+        if (high < 0) return endAs(DecodeEnd::Truncated);
         const std::int32_t s = length == 2 ? 2 : dictBits_;
         std::int32_t d = (high << s) | getbits(s);
         d = d % count_;
         std::int32_t src = tail_ >= d ? tail_ - d : capacity_ - (d - tail_);
         for (std::int32_t i = 0; i < length; ++i) {
             const std::uint8_t b = window_[std::size_t(src)];
-            if (writeChar(b) == 0) {
-                capReached_ = true;
-                if (endAtCap_) return;
-            }
+            if (writeChar(b) == 0 && dropped()) return;
             queue_push(b);
             if (++src == capacity_) src = 0;
         }
@@ -103,7 +106,10 @@ std::int32_t ExplodeModel::getbits(std::int32_t n) {
         bitsLeft_ = 8 * k;
         bitIndex_ = 0;
     }
-    if (bitsLeft_ <= 0) return 65535;
+    if (bitsLeft_ <= 0) {
+        readPastEnd_ = true;
+        return 65535;
+    }
     if (bitsLeft_ < n) {
         const std::int32_t a = bitsLeft_;
         const std::int32_t lo = getbits(a);

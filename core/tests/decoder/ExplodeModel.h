@@ -18,8 +18,9 @@ namespace vexmoor::testkit {
 //
 // It also tells how the decode ended, in the decoder's terms: at the end code (and whether
 // whole bytes of input follow the byte that holds its last bit), with the input used up
-// (also when the header itself is cut short), at the output cap (whenever the output
-// reached it, whatever followed), or at one of the three damaged codes.
+// (also when the header itself is cut short, and whenever a token read past the end of the
+// input, the end code and the distance code above included), beyond the output cap (a byte
+// the cap dropped, of a token read whole), or at one of the two damaged codes.
 class ExplodeModel {
   public:
     struct Result {
@@ -34,8 +35,8 @@ class ExplodeModel {
     };
 
     // Decodes in[0, inSize). Decoding goes on past the cap, as the rules say, unless endAtCap
-    // is set: then it ends when the cap is reached, which gives the same result sooner (the
-    // fuzz target's copies can run to millions).
+    // is set: then it ends at the first byte the cap drops, which gives the same result
+    // sooner (the fuzz target's copies can run to millions).
     static Result run(const std::uint8_t* in, std::int32_t inSize, std::int32_t outCap = 12'000'000,
                       bool endAtCap = false);
     static Result run(const std::vector<std::uint8_t>& in, std::int32_t outCap = 12'000'000) {
@@ -52,6 +53,7 @@ class ExplodeModel {
 
     void decompress();
     void endAs(core::DecodeEnd end, core::DecodeDamage damage = core::DecodeDamage::None);
+    bool dropped();
     std::int32_t readBuf();
     void copybits(std::int32_t n);
     std::int32_t getbits(std::int32_t n);
@@ -73,6 +75,7 @@ class ExplodeModel {
     bool endAtCap_;
     std::vector<std::uint8_t> dataBuf_;
     bool capReached_ = false;
+    bool readPastEnd_ = false;  // a read found no bit left: the stream was cut
     core::DecodeEnd end_ = core::DecodeEnd::Truncated;
     core::DecodeDamage damage_ = core::DecodeDamage::None;
     bool bytesAfterEnd_ = false;

@@ -63,6 +63,21 @@ TEST(ExplodeVsModel, StreamsCutInTheirLastTokens) {
     }
 }
 
+// A stream cut anywhere reads as cut, never as damaged, too large or whole, whatever its
+// last bits make of the token they begin: at a spread of cuts through each stream and at
+// every byte of its last 40.
+TEST(ExplodeVsModel, EveryCutIsTruncated) {
+    for (const Bytes& full : sampleStreams()) {
+        const std::size_t step = full.size() / 400 + 1;
+        for (std::size_t size = 1; size < full.size(); size += size + 40 < full.size() ? step : 1) {
+            const Bytes cut(full.begin(), full.begin() + std::ptrdiff_t(size));
+            const Decoded out = explodeChecked(cut, 1 << 20);
+            ASSERT_EQ(out.outcome.end, DecodeEnd::Truncated) << "cut to " << size << " bytes";
+            expectSameAsModel(cut, 1 << 20);
+        }
+    }
+}
+
 TEST(ExplodeVsModel, RandomBytesAfterAHeader) {
     std::mt19937 rng(2024);
     for (int i = 0; i < 3000; ++i) {
@@ -82,8 +97,9 @@ TEST(ExplodeVsModel, SmallOutputCaps) {
         const Decoded out = explodeChecked(stream, cap);
         ASSERT_EQ(out.bytes.size(), std::size_t(std::min<std::int32_t>(cap, 60000)));
         EXPECT_TRUE(std::equal(out.bytes.begin(), out.bytes.end(), text.begin()));
-        // A cap the text fills is reached, even when the end code would come next.
-        EXPECT_EQ(out.outcome.end, cap <= 60000 ? DecodeEnd::OutputFull : DecodeEnd::EndCode);
+        // A cap below the text's length is too small; one the text fills exactly is not, as
+        // the end code comes next.
+        EXPECT_EQ(out.outcome.end, cap < 60000 ? DecodeEnd::OutputFull : DecodeEnd::EndCode);
         expectSameAsModel(stream, cap);
     }
 }

@@ -76,8 +76,11 @@ TEST(Explode, FixedStreams) {
          true},
         {"one byte after the end code", hex("00 06 01 FF 00"), {}, EndCode, None, true},
         {"cap inside a copy", abccccc, ascii("ABCC"), OutputFull, None, false, 4},
-        {"cap reached just before the end code", abccccc, ascii("ABCCCCC"), OutputFull, None, false,
+        {"cap filled exactly, then the end code", abccccc, ascii("ABCCCCC"), EndCode, None, false,
          7},
+        {"cap filled exactly, then one more byte",
+         StreamBuilder(6).literals("ABC").copy(4, 1).literal('D').end().bytes(), ascii("ABCCCCC"),
+         OutputFull, None, false, 7},
         {"cap 0", abccccc, {}, OutputFull, None, false, 0},
         {"empty stream", {}, {}, Truncated},
         {"one byte", hex("00"), {}, Truncated},
@@ -94,9 +97,10 @@ TEST(Explode, FixedStreams) {
          {},
          Damaged,
          CopyBeforeFirstByte},
-        // 101 then the bit b from past the end: the high part 2 - 65535 ends the decode.
+        // 101 then the bit b from past the end: the high part 2 - 65535 ends the decode, which
+        // is that of a stream cut short.
         {"distance leaf 101 cut", StreamBuilder(6).literals("AB").bits(1, 1).code("11101").bytes(),
-         ascii("AB"), Damaged, DistanceCutShort},
+         ascii("AB"), Truncated},
         // 010000 then the bit b from past the end.
         {"distance leaf 010000 cut",
          StreamBuilder(6)
@@ -106,7 +110,12 @@ TEST(Explode, FixedStreams) {
              .bits(0, 1)
              .code("010000")
              .bytes(),
-         ascii("ABC"), Damaged, DistanceCutShort},
+         ascii("ABC"), Truncated},
+        // A copy cut inside its extra length bits reads millions of bytes long: cut, not too
+        // large for the cap.
+        {"copy cut in its extra bits, beyond the cap",
+         StreamBuilder(6).literals("A").bits(1, 1).code("0000000").bytes(), ascii("AAAAAAAAAA"),
+         Truncated, None, false, 10},
     };
     for (const FixedCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -239,13 +248,18 @@ TEST(Explode, RealSaveMatchesStormLibAndModel) {
     EXPECT_EQ(fast.bytes, ExplodeModel::decode(stream));
 }
 
-// A stream that expands past the 12,000,000-byte cap keeps exactly its first 12,000,000 bytes.
+// A stream that expands past the 12,000,000-byte cap keeps exactly its first 12,000,000 bytes;
+// one that expands to exactly that many is whole.
 TEST(Explode, OutputCapOnStormLibStream) {
     const Bytes data = randomData(12'050'000, 9);
-    const Bytes stream = stormImplode(data);
-    const Decoded out = explodeChecked(stream);
+    const Decoded out = explodeChecked(stormImplode(data));
     ASSERT_EQ(out.outcome, (DecodeOutcome{kMaxDecodedSize, DecodeEnd::OutputFull}));
     EXPECT_TRUE(std::equal(out.bytes.begin(), out.bytes.end(), data.begin()));
+
+    const Bytes exact(data.begin(), data.begin() + kMaxDecodedSize);
+    const Decoded whole = explodeChecked(stormImplode(exact));
+    EXPECT_EQ(whole.outcome, (DecodeOutcome{kMaxDecodedSize, DecodeEnd::EndCode}));
+    EXPECT_TRUE(whole.bytes == exact);
 }
 
 }  // namespace
