@@ -45,7 +45,7 @@ struct Image {
 
 SaveFacts analyseSave(const std::uint8_t* data, std::int32_t size) {
     const Image image{data, size};
-    // One pass finds the GAME record and the RPLS section; each result is what its own
+    // One pass finds the GAME record and the first RPLS tag; each result is what its own
     // search from position 0 would give.
     static constexpr std::array<TagQuery, 4> kQueries{{kGameRecordQueries[0],
                                                        kGameRecordQueries[1],
@@ -67,19 +67,24 @@ SaveFacts analyseSave(const std::uint8_t* data, std::int32_t size) {
         facts.edited = image.byteAt(std::int64_t(game) + kEditedMarkOffset) == kEditedMark;
     }
 
+    // The section the game wrote, which a city named "RPLS" before it does not hide. Its
+    // type letters are read in steps of 17 bytes up to the first event record, and no
+    // further than the end of a whole list: a list of turn records alone (a game's first
+    // save) is followed by the end of the save, whose bytes are no records.
+    const ReloadSection section = findReloadSection(data, size, rpls);
     std::int32_t turnRecords = 0;
-    facts.reloadSection = rpls > 0;
-    if (rpls > 0) {
-        bool endRecordSeen = false;
-        for (std::int64_t i = std::int64_t(rpls) + kFirstTypeOffset; i < size; i += kRecordLength) {
+    facts.reloadSection = section.at > 0;
+    if (facts.reloadSection) {
+        facts.reloadSectionAt = section.at;
+        facts.reloadListWhole = section.listWhole;
+        facts.saveEnd = section.end;
+        const std::int64_t end = section.listWhole ? section.listEnd : size;
+        for (std::int64_t i = std::int64_t(section.at) + kFirstTypeOffset; i < end;
+             i += kRecordLength) {
             const std::uint8_t type = data[i];
-            if (type == kEndRecord) {
-                endRecordSeen = true;
-                break;
-            }
+            if (type == kEndRecord) break;
             if (type == kTurnRecord) ++turnRecords;
         }
-        facts.reloadListCut = !endRecordSeen || reloadListIsCut(data, size, rpls);
     }
     facts.reloads = turnRecords - 1;
 

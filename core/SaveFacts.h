@@ -2,22 +2,26 @@
 
 #include <cstdint>
 
+#include "core/ReloadList.h"
+
 namespace vexmoor::core {
 
 // What the statistics of a save read from its GAME record and its RPLS section.
 struct SaveFacts {
-    bool gameRecord = false;          // a GAME record was found (header value 848, 300 or 798)
-    std::int32_t turnAsRead = 0;      // the record's turn as stored; 0 without a record
-    std::int32_t turn = 0;            // the same, taken as 0 when below 0 or above 540
-    std::int32_t year = 0;            // calendar year of turn; 0 without a record
-    std::int32_t playSeconds = 0;     // total playing time, whole seconds (truncated)
-    std::int32_t reloads = -1;        // reload records ("T") minus one; -1 without any
-    std::int32_t sessionSeconds = 0;  // playSeconds / reloads, divided by 1 below 1 reload
-    long double reloadPercent = 0;    // reloads per hundred turns, one decimal; 0 at turn 0
-    bool edited = false;              // the GAME record carries the C3MT editor's mark
-    bool reloadSection = false;       // an RPLS section was found
-    bool reloadListCut = false;       // its list ends with the image or lacks counted records
-    std::int32_t gameRecordAt = 0;    // the GAME record's position (GameRecord.h); 0 without
+    bool gameRecord = false;             // a GAME record was found (header value 848, 300 or 798)
+    std::int32_t turnAsRead = 0;         // the record's turn as stored; 0 without a record
+    std::int32_t turn = 0;               // the same, taken as 0 when below 0 or above 540
+    std::int32_t year = 0;               // calendar year of turn; 0 without a record
+    std::int32_t playSeconds = 0;        // total playing time, whole seconds (truncated)
+    std::int32_t reloads = -1;           // reload records ("T") minus one; -1 without any
+    std::int32_t sessionSeconds = 0;     // playSeconds / reloads, divided by 1 below 1 reload
+    long double reloadPercent = 0;       // reloads per hundred turns, one decimal; 0 at turn 0
+    bool edited = false;                 // the GAME record carries the C3MT editor's mark
+    bool reloadSection = false;          // an RPLS section was found (ReloadList.h)
+    bool reloadListWhole = false;        // its list holds the turn records it counts, and ends
+    SaveEnd saveEnd = SaveEnd::Missing;  // what follows a whole list
+    std::int32_t gameRecordAt = 0;       // the GAME record's position (GameRecord.h); 0 without
+    std::int32_t reloadSectionAt = 0;    // the RPLS section's position; 0 without
 };
 
 // Reads the statistics of the save image data[0, size). The kImageGuardBytes bytes after

@@ -21,7 +21,8 @@ Integrity judgeIntegrity(const std::optional<DecodeOutcome>& decode, bool starts
     if (!startsWithCiv3) return Integrity::NotCiv3;
     if (!facts.gameRecord) return Integrity::NoGameRecord;
     if (!facts.reloadSection) return Integrity::NoReloadRecords;
-    if (facts.reloadListCut) return Integrity::Truncated;
+    if (!facts.reloadListWhole || facts.saveEnd == SaveEnd::Missing) return Integrity::Truncated;
+    if (facts.saveEnd == SaveEnd::BytesAfter) return Integrity::ExtraBytes;
     if (decode && decode->bytesAfterEnd) return Integrity::ExtraBytes;
     return Integrity::Ok;
 }

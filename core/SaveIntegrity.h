@@ -15,19 +15,23 @@ namespace vexmoor::core {
 enum class Integrity : std::uint8_t {
     Ok,
     Truncated,        // the compressed stream ran out of input before its end code, or the
-                      // RPLS section's list of records is cut (core/ReloadList.h)
+                      // image stops short of the save's end: the RPLS section's list is cut
+                      // or lacks counted records, or the end bytes after it (a zero word, the
+                      // PEER section, a C3X trailer) are cut or missing (core/ReloadList.h)
     Damaged,          // the compressed stream holds a code that cannot be decoded
     TooLarge,         // the stream decodes to more than an image holds
     NotCiv3,          // the image does not open with "CIV3"
     NoGameRecord,     // no GAME record that the statistics accept
     NoReloadRecords,  // no RPLS section
-    ExtraBytes,       // a whole save, but bytes follow the compressed stream's end code
+    ExtraBytes,       // a whole save, but bytes follow its end: after the end bytes of the
+                      // image, or after the compressed stream's end code
 };
 
 // Checked in this order, the first that fails gives the verdict: the stream (a plain save
-// has no decode), the header, the GAME record, the RPLS section and whether its list is
-// whole, bytes after the end code. Nothing in the format can tell changed bytes from the
-// game's own: it carries no checksum, so a save with flipped bits can still read "ok".
+// has no decode), the header, the GAME record, the RPLS section, whether its list and the
+// save's end after it are whole, bytes after the save's end or after the end code. Nothing in the
+// format can tell changed bytes from the game's own: it carries no checksum, so a save with flipped
+// bits can still read "ok".
 Integrity judgeIntegrity(const std::optional<DecodeOutcome>& decode, bool startsWithCiv3,
                          const SaveFacts& facts);
 

@@ -14,6 +14,8 @@
 #include "core/ReportRow.h"
 #include "core/SaveImage.h"
 #include "core/SaveIntegrity.h"
+#include "core/tests/ChangedSaves.h"
+#include "core/tests/decoder/StormCodec.h"
 
 namespace vexmoor::core {
 namespace {
@@ -130,7 +132,7 @@ TEST(SaveIntegrityTest, PlainSavesCutInsideTheirReloadRecords) {
          Integrity::Truncated, 197},
         {"cut inside the last record", cut(expanded, afterList - 3), Integrity::Truncated, 197},
         {"cut at the list's end", cut(expanded, afterList), Integrity::Truncated, 197},
-        {"cut after the list's end", cut(expanded, afterList + 8), Integrity::Ok, 197},
+        {"cut inside the PEER section", cut(expanded, afterList + 8), Integrity::Truncated, 197},
         {"counting one more turn record", countsOneMore, Integrity::Truncated, 197},
         {"a record of unknown type", unknownRecord, Integrity::Truncated, 197},
         {"plain, cut inside an event's text", cut(unc, unc.size() - 40), Integrity::Truncated, 4},
@@ -142,6 +144,95 @@ TEST(SaveIntegrityTest, PlainSavesCutInsideTheirReloadRecords) {
         EXPECT_EQ(loaded.reading.facts.reloads, c.reloads);
         EXPECT_FALSE(loaded.losesInput);  // a plain file: the image is all of it
     }
+}
+
+// Whole saves as the game writes them, known by their structure to the end: a game's first
+// save (a list of one turn record and no event), a city renamed "RPLS" before the section,
+// the C3X trailer; and every cut of their last bytes and every padding, which are not.
+TEST(SaveIntegrityTest, WholeSavesToTheirEnd) {
+    using namespace testing;
+    const auto image = std::make_unique<SaveImage>();
+    const Bytes unc = realSaveImage("unc-test.sav");
+    const Bytes cotm = realSaveImage("cotm162.SAV");
+    const Bytes first = firstTurnSave(unc);
+    ASSERT_EQ(first.size() - reloadSectionOf(first), 61u);
+    const Bytes trailer = withC3xTrailer(unc, 18'900);
+    const Bytes renamed = renamedCity(cotm, "Constantinople", "RPLS");
+    ASSERT_LT(find(renamed, "RPLS"), reloadSectionOf(cotm));
+
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        std::int32_t reloads;
+    };
+    const Case whole[] = {
+        {"unc-test", unc, 4},
+        {"cotm162 expanded", cotm, 197},
+        {"a game's first save", first, 0},
+        {"with a C3X trailer", trailer, 4},
+        {"the capital renamed RPLS", renamed, 197},
+        {"a city of unc-test renamed RPLS", renamedCity(unc, "Karakorum", "RPLS"), 4},
+        {"the first save with a C3X trailer", withC3xTrailer(first, 100), 0},
+    };
+    for (const Case& c : whole) {
+        SCOPED_TRACE(c.name);
+        const Loaded loaded = load(*image, c.bytes);
+        EXPECT_EQ(loaded.reading.integrity, Integrity::Ok);
+        EXPECT_EQ(loaded.reading.facts.reloads, c.reloads);
+        // Its last 80 bytes cut one by one (the first save's up to its section's tag), and
+        // bytes after its end.
+        const std::size_t cuts =
+            std::min<std::size_t>(80, c.bytes.size() - find(c.bytes, "RPLS") - 4);
+        for (std::size_t n = 1; n <= cuts; ++n)
+            ASSERT_EQ(load(*image, cutBy(c.bytes, n)).reading.integrity, Integrity::Truncated)
+                << "cut by " << n;
+        const std::string turns(4096, 'T');
+        for (const std::string_view tail :
+             {std::string_view("\0", 1), std::string_view("tail"), std::string_view(turns)})
+            EXPECT_EQ(load(*image, padded(c.bytes, tail)).reading.integrity, Integrity::ExtraBytes)
+                << tail.size() << " bytes after";
+    }
+
+    // The trailer cut anywhere, or a whole one with bytes after it; without it at all, the
+    // save the game wrote before the patch added to it.
+    for (const std::size_t n : {100u, 18'000u, 18'911u, 18'913u})
+        EXPECT_EQ(load(*image, cutBy(trailer, n)).reading.integrity, Integrity::Truncated) << n;
+    EXPECT_EQ(load(*image, cutBy(trailer, 4 + 18'900 + 4 + 4)).reading.integrity, Integrity::Ok);
+    EXPECT_EQ(load(*image, padded(trailer, std::string(500, '\0'))).reading.integrity,
+              Integrity::ExtraBytes);
+    // Bytes that open as a trailer but are none read as a trailer cut short.
+    const std::string_view falseTrailer(
+        "\x22"
+        "C3Xx\x05\0\0\0\x22"
+        "C3X",
+        13);
+    EXPECT_EQ(load(*image, padded(unc, falseTrailer)).reading.integrity, Integrity::Truncated);
+}
+
+// The verdict is one for plain saves and streams: bytes after the end of a save read "extra
+// bytes" either way; a stream of exactly the most an image holds is whole.
+TEST(SaveIntegrityTest, StreamsAndPlainSavesAlike) {
+    using namespace testing;
+    const auto image = std::make_unique<SaveImage>();
+    const Bytes unc = realSaveImage("unc-test.sav");
+    const Bytes tailed = padded(unc, "tail");
+    EXPECT_EQ(load(*image, tailed).reading.integrity, Integrity::ExtraBytes);
+    EXPECT_EQ(load(*image, testkit::stormImplode(tailed)).reading.integrity, Integrity::ExtraBytes);
+    EXPECT_EQ(load(*image, padded(testkit::stormImplode(unc), "tail")).reading.integrity,
+              Integrity::ExtraBytes);
+
+    // Filler inside the save, before its TUTR section, makes it exactly 12,000,000 bytes.
+    Bytes largest = unc;
+    const std::size_t tutorial = find(largest, "TUTR", gameRecordOf(largest));
+    largest.insert(largest.begin() + std::ptrdiff_t(tutorial),
+                   std::size_t(kMaxDecodedSize) - largest.size(), 0);
+    const Bytes stream = testkit::stormImplode(largest);
+    const Loaded loaded = load(*image, stream);
+    EXPECT_EQ(image->size(), kMaxDecodedSize);
+    EXPECT_EQ(loaded.reading.integrity, Integrity::Ok);
+    EXPECT_EQ(loaded.reading.facts.reloads, 4);
+    EXPECT_FALSE(loaded.losesInput);
+    EXPECT_EQ(load(*image, cutBy(stream, 1)).reading.integrity, Integrity::Truncated);
 }
 
 }  // namespace

@@ -66,9 +66,10 @@ void replaceByRename(const QByteArray& path, const QByteArray& bytes) {
     ASSERT_EQ(::rename(part.constData(), path.constData()), 0) << std::strerror(errno);
 }
 
-// A whole save (its header, a GAME record, an RPLS section that ends), shown at once.
+// A whole save (its header, a GAME record, an RPLS section and the bytes that end the
+// save), shown at once.
 QByteArray save(int turn) {
-    return SaveBuilder().raw("CIV3").pad(4).game(turn, 3725000).rpls("TTTE").bytes();
+    return SaveBuilder().raw("CIV3").pad(4).game(turn, 3725000).rpls("TTTE").end().bytes();
 }
 
 // `vexmoor watch ARGUMENTS...` running in the background, its standard output and error

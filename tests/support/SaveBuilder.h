@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <algorithm>
 #include <cstdint>
 #include <ostream>
 #include <stdexcept>
@@ -38,14 +39,31 @@ class SaveBuilder {
         return *this;
     }
 
-    // An RPLS section: the tag, then one 17-byte record per character of types, its type
-    // byte at offset 11 of the section for the first record and 17 further for each next.
+    // An RPLS section as the game lays it out: the tag, the count of the 'T' records, then
+    // one record per character of types, "RPL" and the character: 17 bytes, 19 for an 'E'
+    // (an event with an empty text). The type byte of the first record is at offset 11 of the
+    // section, and 17 further for each next up to the first 'E'.
     SaveBuilder& rpls(std::string_view types) {
-        QByteArray section(11 + 17 * static_cast<int>(types.size()), '\0');
+        QByteArray section(8, '\0');
         section.replace(0, 4, "RPLS");
-        for (std::size_t k = 0; k < types.size(); ++k)
-            section[11 + 17 * int(k)] = types[k];
+        put(section, 4, std::int32_t(std::count(types.begin(), types.end(), 'T')));
+        for (const char type : types) {
+            QByteArray record(type == 'E' ? 19 : 17, '\0');
+            record.replace(0, 3, "RPL");
+            record[3] = type;
+            section.append(record);
+        }
         bytes_.append(section);
+        return *this;
+    }
+
+    // The bytes that end a save after its RPLS section's list: a zero word and the PEER
+    // section (24 bytes, as the real saves have it).
+    SaveBuilder& end() {
+        QByteArray peer(4 + 8 + 24, '\0');
+        peer.replace(4, 4, "PEER");
+        put(peer, 8, 24);
+        bytes_.append(peer);
         return *this;
     }
 

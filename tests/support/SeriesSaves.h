@@ -32,19 +32,23 @@ class SeriesSave {
 
     // Rewrites the RPLS section's list so that it counts reloads: one turn record ('T')
     // more than reloads, copies of the last one, then the event records as they were; the
-    // section's count of turn records to match.
+    // section's count of turn records to match (those among the events included).
     SeriesSave& reloads(std::int32_t reloads) {
         const std::size_t rpls = bytes_.find("RPLS");
-        put(rpls + kCountAt, reloads + 1);
         // Each record taken as the 17 bytes from its type byte on.
         const std::size_t first = rpls + kFirstType;
         std::size_t end = first;
         std::string lastSession;
+        std::int32_t leading = 0;
         while (end + kRecord <= bytes_.size() && bytes_[end] != 'E') {
-            if (bytes_[end] == 'T') lastSession = bytes_.substr(end, kRecord);
+            if (bytes_[end] == 'T') {
+                lastSession = bytes_.substr(end, kRecord);
+                ++leading;
+            }
             end += kRecord;
         }
         if (lastSession.empty()) throw std::runtime_error("no session record to copy");
+        put(rpls + kCountAt, int32At(rpls + kCountAt) - leading + reloads + 1);
         std::string records;
         for (std::int32_t i = 0; i <= reloads; ++i)
             records += lastSession;

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QLabel>
 
+#include "core/tests/ChangedSaves.h"
 #include "tests/window/WindowFixture.h"
 
 namespace vexmoor::testing {
@@ -32,6 +33,40 @@ TEST_F(WindowTest, ANotWholeSaveShowsItsReasonBesideTheLight) {
     load(std::optional<QString>(writeSave("game.SAV", yellowSave())));
     EXPECT_TRUE(warning->text().contains("not a Civ3 save"));
     EXPECT_EQ(lightColor(), kYellow);  // the light itself stays as judged
+}
+
+// Saves told whole or not by their structure to the end: the reloads the window shows are the
+// RPLS section's, also where a city's name holds "RPLS" before it.
+TEST_F(WindowTest, ShowsTheReloadsOfTheSectionTheGameWrote) {
+    using namespace core::testing;
+    const auto write = [&](const QString& name, const Bytes& image) {
+        QFile file(folder.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char*>(image.data()), qint64(image.size()));
+        return file.fileName();
+    };
+    const Bytes unc = realSaveImage("unc-test.sav");
+    const struct {
+        QString save;
+        QString reloads;
+        QString warning;  // empty: none
+    } cases[] = {
+        {write("renamed.SAV", renamedCity(realSaveImage("cotm162.SAV"), "Constantinople", "RPLS")),
+         "197", ""},
+        {write("first.SAV", firstTurnSave(unc)), "0", ""},
+        {write("trailer.SAV", withC3xTrailer(unc, 100)), "4", ""},
+        {write("cut.SAV", cutBy(unc, 20)), "4", "truncated"},
+        {write("padded.SAV", padded(unc, "tail")), "4", "extra bytes"},
+    };
+    QLabel* warning = child<QLabel>("IntegrityWarning");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.save.toStdString());
+        load(std::optional<QString>(c.save));
+        EXPECT_EQ(text("Edit3"), c.reloads);
+        EXPECT_EQ(warning->isHidden(), c.warning.isEmpty());
+        if (!c.warning.isEmpty())
+            EXPECT_TRUE(warning->text().contains(c.warning)) << warning->text().toStdString();
+    }
 }
 
 TEST_F(WindowTest, SaveFileAsksBeforeReplacingTheSourceOfACutImage) {

@@ -14,7 +14,8 @@ const scratch = scratchDir();
 
 // A real plain save as if saved at another point of its game: the turn and playing time of
 // its GAME record, its RPLS list rewritten to count `reloads` (copies of its last turn
-// record, the section's count to match), the C3MT mark, or the file cut inside that list.
+// record, the section's count of turn records to match), the C3MT mark, or the file cut
+// inside that list.
 function seriesSave(image, { turn, seconds, reloads, c3mt = false, cut = false }) {
   let bytes = Buffer.from(image);
   let game = bytes.indexOf("GAME");
@@ -23,14 +24,18 @@ function seriesSave(image, { turn, seconds, reloads, c3mt = false, cut = false }
   bytes.writeInt32LE(seconds * 1000, game + 604);
   if (c3mt) bytes[game + 19] = 0x40;
   const rpls = bytes.indexOf("RPLS");
-  bytes.writeInt32LE(reloads + 1, rpls + 4);
   const first = rpls + 11;
   let end = first;
   let session;
+  let leading = 0;
   while (bytes[end] !== 0x45 /* E */) {
-    if (bytes[end] === 0x54 /* T */) session = bytes.subarray(end, end + 17);
+    if (bytes[end] === 0x54 /* T */) {
+      session = bytes.subarray(end, end + 17);
+      leading += 1;
+    }
     end += 17;
   }
+  bytes.writeInt32LE(bytes.readInt32LE(rpls + 4) - leading + reloads + 1, rpls + 4);
   bytes = Buffer.concat([bytes.subarray(0, first), ...Array(reloads + 1).fill(session),
     bytes.subarray(end)]);
   return cut ? bytes.subarray(0, first + 17 * (reloads + 1) + 2) : bytes;
