@@ -1,5 +1,6 @@
 #include "core/CompetitionProfile.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -118,14 +119,14 @@ std::vector<LevelChoice> choicesOf(std::string_view key, const JsonValue& value,
         }
         const std::string& name = item->text;
         if (name.empty()) refuse(key, "holds an empty name");
-        bool standard = false;
-        for (const std::string_view known : standardNames)
-            standard = standard || sameIgnoringAsciiCase(known, name);
-        if (!standard)
+        const auto known = std::find_if(
+            standardNames.begin(), standardNames.end(),
+            [&](std::string_view standard) { return sameIgnoringAsciiCase(standard, name); });
+        if (known == standardNames.end())
             refuse(key, "\"" + name + "\" is not a standard " + std::string(what) + " (" +
                             listed(standardNames) +
                             "); for other rules give the level, counted from 0");
-        choices.push_back({std::nullopt, name});
+        choices.push_back({std::int32_t(known - standardNames.begin()), name});
     }
     return choices;
 }
@@ -187,31 +188,39 @@ void checkVersion(const std::optional<SaveVersion>& actual, const std::vector<Sa
     reasons.push_back("version " + saveVersionText(*actual) + ", not " + alternatives(texts));
 }
 
-// Checks a level and its name against the choices a profile allows: "difficulty Emperor,
-// not Deity", "difficulty level 7, not Deity" (a level without a name), "difficulty Emperor
-// (level 4), not level 6".
+// Checks a level against the levels a profile allows, by number alone: "difficulty Emperor,
+// not Deity"; where a number or a name could mislead, each with its level: "difficulty level
+// 7, not level 6", "difficulty Deity (level 0), not Deity (level 6)" (rules that call their
+// first level "Deity"), "difficulty Emperor (level 4), not level 6".
+template <std::size_t N>
 void checkLevel(std::string_view what, std::optional<std::int32_t> level,
                 const std::optional<ShortName>& name, const std::vector<LevelChoice>& allowed,
+                const std::array<std::string_view, N>& standardNames,
                 std::vector<std::string>& reasons) {
     if (allowed.empty()) return;
-    if (!level && !name) {
+    if (!level) {
         reasons.push_back(std::string(what) + " unknown");
         return;
     }
-    bool byLevel = false;
+    for (const LevelChoice& choice : allowed)
+        if (choice.level == *level) return;
+    // The names alone say it where every one of them names its standard level.
+    const bool standardName =
+        name && *level >= 0 && std::size_t(*level) < N &&
+        sameIgnoringAsciiCase(standardNames[std::size_t(*level)], name->view());
+    bool byNumber = false;
+    for (const LevelChoice& choice : allowed)
+        byNumber = byNumber || choice.name.empty();
+    const bool withLevels = byNumber || !standardName;
     std::vector<std::string> texts;
     for (const LevelChoice& choice : allowed) {
-        if (choice.level) {
-            if (choice.level == level) return;
-            byLevel = true;
-            texts.push_back("level " + IntToStr(*choice.level));
-        } else {
-            if (name && sameIgnoringAsciiCase(choice.name, name->view())) return;
-            texts.push_back(choice.name);
-        }
+        const std::string number = "level " + IntToStr(choice.level);
+        texts.push_back(choice.name.empty() ? number
+                        : withLevels        ? choice.name + " (" + number + ')'
+                                            : choice.name);
     }
     std::string actual = name ? std::string(name->view()) : "level " + IntToStr(*level);
-    if (name && level && byLevel) actual += " (level " + IntToStr(*level) + ')';
+    if (name && withLevels) actual += " (level " + IntToStr(*level) + ')';
     reasons.push_back(std::string(what) + ' ' + actual + ", not " + alternatives(texts));
 }
 
@@ -295,8 +304,9 @@ ProfileVerdict checkProfile(const CompetitionProfile& profile, const SaveIdentit
 
     checkVersion(identity.version, profile.versions, reasons);
     checkLevel("difficulty", identity.difficulty, identity.difficultyName, profile.difficulties,
-               reasons);
-    checkLevel("map size", identity.worldSize, identity.worldSizeName, profile.mapSizes, reasons);
+               kStandardDifficultyNames, reasons);
+    checkLevel("map size", identity.worldSize, identity.worldSizeName, profile.mapSizes,
+               kStandardWorldSizeNames, reasons);
 
     if (profile.minPlayers) {
         if (!identity.players)

@@ -21,12 +21,13 @@
 // game of the competition's own start file, so that a save of any other game fails.
 namespace vexmoor::core {
 
-// A difficulty level or world size a profile allows: a level (an index into the rules'
-// list, for any rules), or one of the standard names, as the profile spells it, which a
-// save's name must match without regard to ASCII case.
+// A difficulty level or world size a profile allows: a level, an index into the rules' list,
+// given by its number or by its standard name (any ASCII case), which stands for its place
+// in the standard list ("Deity" is level 6). The save's own names never change which level
+// it is: a level the rules call "Deity" is still the level its number says.
 struct LevelChoice {
-    std::optional<std::int32_t> level;
-    std::string name;  // when no level
+    std::int32_t level = 0;
+    std::string name;  // the standard name as the profile spells it; empty for a number
 
     bool operator==(const LevelChoice&) const = default;
 };

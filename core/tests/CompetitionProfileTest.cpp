@@ -51,9 +51,8 @@ TEST(CompetitionProfileTest, ReadsEveryKey) {
         "forbiddenRules": ["regicide"], "noFootprint": true})");
     EXPECT_EQ(profile.name, "COTM");
     EXPECT_EQ(profile.versions, (std::vector<SaveVersion>{{24, 10}, {24, 8}}));
-    EXPECT_EQ(profile.difficulties, (std::vector<LevelChoice>{{std::nullopt, "Deity"}}));
-    EXPECT_EQ(profile.mapSizes,
-              (std::vector<LevelChoice>{{std::nullopt, "Standard"}, {std::nullopt, "Large"}}));
+    EXPECT_EQ(profile.difficulties, (std::vector<LevelChoice>{{6, "Deity"}}));
+    EXPECT_EQ(profile.mapSizes, (std::vector<LevelChoice>{{2, "Standard"}, {3, "Large"}}));
     EXPECT_EQ(profile.minPlayers, 8);
     EXPECT_EQ(profile.requiredRules, 0x102u);
     EXPECT_EQ(profile.forbiddenRules, 0x800u);
@@ -157,7 +156,9 @@ TEST(CompetitionProfileTest, ReadFromAFileNamesItInTheMessage) {
 SaveIdentity deityGame() {
     SaveIdentity identity;
     identity.version = SaveVersion{24, 10};
+    identity.difficulty = 6;
     identity.difficultyName = ShortName("Deity");
+    identity.worldSize = 2;
     identity.worldSizeName = ShortName("Standard");
     identity.players = 9;
     identity.rules = 0x11Fu;  // the five victories and preserveRandomSeed
@@ -172,7 +173,9 @@ TEST(CompetitionProfileTest, NamesEachRuleASaveBreaks) {
 
     SaveIdentity smaller = deityGame();
     smaller.version = SaveVersion{24, 8};
+    smaller.difficulty = 4;
     smaller.difficultyName = ShortName("Emperor");
+    smaller.worldSize = 1;
     smaller.worldSizeName = ShortName("Small");
     smaller.players = 7;
     smaller.rules = 0x880u;
@@ -240,13 +243,13 @@ TEST(CompetitionProfileTest, NamesTheGameByFingerprintAndSeed) {
         EXPECT_EQ(errorOf(json), message) << json;
 }
 
-// Levels and standard names: a name matches the save's name (its own or the standard one of
-// a localized install), a level the save's level, whatever the rules call it.
+// Levels and standard names: a standard name is its level's number, which the save's level
+// must be, whatever the save's rules call it; a level the save's level likewise.
 TEST(CompetitionProfileTest, LevelsAndStandardNames) {
     const CompetitionProfile profile = parseCompetitionProfile(R"({
         "name": "P", "version": ["24.8", "14"], "difficulty": ["deity", 7], "mapSize": 2})");
     EXPECT_EQ(profile.versions, (std::vector<SaveVersion>{{24, 8}, {14, std::nullopt}}));
-    EXPECT_EQ(profile.difficulties, (std::vector<LevelChoice>{{std::nullopt, "deity"}, {7, ""}}));
+    EXPECT_EQ(profile.difficulties, (std::vector<LevelChoice>{{6, "deity"}, {7, ""}}));
     EXPECT_EQ(profile.mapSizes, (std::vector<LevelChoice>{{2, ""}}));
 
     struct Case {
@@ -262,20 +265,21 @@ TEST(CompetitionProfileTest, LevelsAndStandardNames) {
         {"standard Deity", {24, 8}, 6, "Deity", 2, "Standard", {}},
         {"the original game", {14, std::nullopt}, 6, "Deity", 2, "Standard", {}},
         {"custom level 7", {24, 8}, 7, "Godlike", 2, "Big", {}},
-        {"a name other rules give level 6",
+        {"other rules' name for level 6", {24, 8}, 6, "Godlike", 2, "Standard", {}},
+        {"rules that call level 0 Deity",
          {24, 8},
-         6,
-         "Godlike",
+         0,
+         "Deity",
          2,
          "Standard",
-         {"difficulty Godlike (level 6), not deity or level 7"}},
+         {"difficulty Deity (level 0), not deity (level 6) or level 7"}},
         {"a level without a name",
          {24, 10},
          8,
          std::nullopt,
          3,
          "Large",
-         {"version 24.10, not 24.08 or 14", "difficulty level 8, not deity or level 7",
+         {"version 24.10, not 24.08 or 14", "difficulty level 8, not deity (level 6) or level 7",
           "map size Large (level 3), not level 2"}},
         {"nothing read",
          {24, 8},

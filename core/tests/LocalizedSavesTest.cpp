@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/CompetitionProfile.h"
 #include "core/ReportRow.h"
 #include "core/SaveIntegrity.h"
 #include "core/TagSearch.h"
@@ -55,6 +56,35 @@ TEST(LocalizedSavesTest, LevelsAndNamesInEachForm) {
         EXPECT_TRUE(contains(csvLine(row), c.csv)) << csvLine(row);
         EXPECT_EQ(tableCells(row, "."), table);  // the table has no column of them
         EXPECT_EQ(valueText(row, "difficultyLevel"), "6");
+    }
+}
+
+// A Chieftain game whose rules name its level "Deity" is not a Deity game: the example
+// profile of a Deity competition tells them apart by the level, as it does the real Deity
+// game and one whose rules give level 6 a name of their own.
+TEST(LocalizedSavesTest, TheLevelNotItsNameMeetsAProfile) {
+    const Bytes cotm = realSaveImage("cotm162.SAV");
+    const std::filesystem::path path =
+        std::filesystem::path(VEXMOOR_TEST_DATA_DIR) / "../../profiles/conquests-1.22-deity.json";
+    std::ifstream file(path, std::ios::binary);
+    ASSERT_TRUE(file.good()) << path;
+    const CompetitionProfile deity = parseCompetitionProfile(
+        std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));
+
+    Bytes chieftain = renamed(cotm, kDifficultyList, 0, "Deity");
+    putInt32(chieftain, std::size_t(rowOf(cotm).identity.gameRecord) + 24, 0);
+    const struct {
+        const char* game;
+        Bytes image;
+        std::vector<std::string> reasons;
+    } cases[] = {
+        {"Deity", cotm, {}},
+        {"level 6 named Godlike", renamed(cotm, kDifficultyList, 6, "Godlike"), {}},
+        {"Chieftain named Deity", chieftain, {"difficulty Deity (level 0), not Deity (level 6)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.game);
+        EXPECT_EQ(checkProfile(deity, rowOf(c.image).identity).reasons, c.reasons);
     }
 }
 

@@ -91,6 +91,7 @@ TEST(Utf8TextTest, AProfileTextCannotBreakATableRow) {
     const CompetitionProfile profile =
         parseCompetitionProfile(R"({"name": "cup\nfake row", "difficulty": ["Deity", "Sid"]})");
     SaveReading reading;
+    reading.identity.difficulty = 4;
     reading.identity.difficultyName = ShortName("Emperor");
     ReportRow row = judgedRow("a.sav", "t", reading, ReloadParameters{});
     checkRowProfile(row, profile);
