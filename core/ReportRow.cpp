@@ -6,7 +6,6 @@
 #include <utility>
 #include <variant>
 
-#include "core/Calendar.h"
 #include "core/CoreError.h"
 #include "core/FactTexts.h"
 #include "core/NumberText.h"
@@ -66,11 +65,27 @@ std::string gameText(const ReportRow& row, std::int32_t value) {
     return row.facts.gameRecord ? IntToStr(value) : std::string();
 }
 
-// "standard" where the calendar gives the turn its year, "beyond" where the game went past
-// it (the year is then turn 0's); nothing without the GAME record.
+// "standard" where the standard calendar gives the turn its year, "scenario" where the save's
+// own does (its time scale, or its turn limit past 540), "beyond" where the turn lies outside
+// the calendar (the year is then turn 0's); nothing without the GAME record.
 Value calendarValue(const ReportRow& row) {
     if (!row.facts.gameRecord) return {};
-    return Value(std::string(inStandardCalendar(row.facts.turnAsRead) ? "standard" : "beyond"));
+    switch (row.facts.calendar) {
+        case TurnCalendar::Standard:
+            return Value(std::string("standard"));
+        case TurnCalendar::Scenario:
+            return Value(std::string("scenario"));
+        case TurnCalendar::BeyondStandard:
+        case TurnCalendar::BeyondScenario:
+            return Value(std::string("beyond"));
+    }
+    return {};
+}
+
+// The year, where the save's calendar gives one.
+Value yearValue(const ReportRow& row) {
+    if (!row.facts.gameRecord || !row.facts.year) return {};
+    return Value(std::int64_t(*row.facts.year));
 }
 
 std::optional<double> gameOrder(const ReportRow& row, std::int32_t value) {
@@ -196,10 +211,9 @@ constexpr Field kFields[] = {
      heading("turn"), Align::Right, Sort::ByValue,
      [](const ReportRow& r, std::string_view) { return gameText(r, r.facts.turnAsRead); },
      [](const ReportRow& r) { return gameOrder(r, r.facts.turnAsRead); }},
-    {"year", Presence::WhenLoaded, [](const ReportRow& r) { return ifGame(r, r.facts.year); },
-     heading("year"), Align::Right, Sort::ByValue,
+    {"year", Presence::WhenLoaded, yearValue, heading("year"), Align::Right, Sort::ByValue,
      [](const ReportRow& r, std::string_view) { return notedText(r, "year").value_or(""); },
-     [](const ReportRow& r) { return gameOrder(r, r.facts.year); }},
+     [](const ReportRow& r) { return r.facts.year ? gameOrder(r, *r.facts.year) : std::nullopt; }},
     {"calendar", Presence::WhenLoaded, calendarValue},
     {"playSeconds", Presence::WhenLoaded,
      [](const ReportRow& r) { return Value(std::int64_t(r.facts.playSeconds)); },
@@ -568,8 +582,10 @@ std::optional<std::string> valueText(const ReportRow& row, std::string_view key)
 
 std::optional<Wording> valueNote(const ReportRow& row, std::string_view key) {
     if (!row.loadError.empty()) return std::nullopt;
-    if (key == "year" && row.facts.gameRecord && !inStandardCalendar(row.facts.turnAsRead))
-        return kBeyondCalendarNote;
+    if (key == "year" && row.facts.gameRecord && row.facts.year) {
+        if (row.facts.calendar == TurnCalendar::BeyondStandard) return kBeyondCalendarNote;
+        if (row.facts.calendar == TurnCalendar::BeyondScenario) return kBeyondSaveCalendarNote;
+    }
     if (key == "reloads" && row.facts.reloads < 0) return kNoReloadRecordsNote;
     return std::nullopt;
 }

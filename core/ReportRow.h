@@ -60,7 +60,9 @@ enum class ProfileColumn { Hidden, Shown };
 enum class SeriesColumns { Hidden, Shown };
 
 // One JSON object per save, on one line with its newline: file, fileTime, gameRecord,
-// turn, year, calendar ("standard", or "beyond" for a turn past the calendar's 0 to 540),
+// turn, year (null on a scale in months or weeks), calendar ("standard"; "scenario" where
+// the save's own time scale or turn limit gives the year; "beyond" for a turn outside the
+// calendar, whose year is then turn 0's),
 // playSeconds, reloads, sessionSeconds, reloadPercent, edited, maxReloads, light,
 // integrity, version, product, difficulty, difficultyLevel, players, humanPlayers, mapSize,
 // mapSizeLevel, seed, fingerprint, victory, winner, turnLimit, rules (an object of the named
@@ -78,10 +80,13 @@ std::string jsonLine(const ReportRow& row);
 std::optional<std::string> valueText(const ReportRow& row, std::string_view key);
 
 // The notes that go beside a value whose number alone would mislead a reader: the year of a
-// turn beyond the standard calendar (the statistics give it turn 0's year, -4000), and the
-// reloads (-1) of a save without reload records.
+// turn beyond the calendar (the statistics give it turn 0's year: -4000 by the standard
+// calendar, a scenario's start year by its own), and the reloads (-1) of a save without
+// reload records.
 inline constexpr Wording kBeyondCalendarNote{"beyond the standard calendar",
                                              "за пределами стандартного календаря"};
+inline constexpr Wording kBeyondSaveCalendarNote{"beyond the save's calendar",
+                                                 "за пределами календаря сохранения"};
 inline constexpr Wording kNoReloadRecordsNote{"no reload records", "нет записей о перезагрузках"};
 // The keys whose value may carry a note.
 inline constexpr std::string_view kNotedKeys[] = {"year", "reloads"};

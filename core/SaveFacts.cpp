@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "core/Calendar.h"
+#include "core/BoundedImage.h"
 #include "core/GameRecord.h"
 #include "core/LittleEndian.h"
 #include "core/NumberText.h"
@@ -62,8 +62,12 @@ SaveFacts analyseSave(const std::uint8_t* data, std::int32_t size) {
         facts.gameRecordAt = game;
         facts.turnAsRead = image.int32At(std::int64_t(game) + kTurnOffset);
         facts.playSeconds = image.int32At(std::int64_t(game) + kPlayTimeOffset) / 1000;
-        facts.turn = facts.turnAsRead < 0 || facts.turnAsRead > kLastTurn ? 0 : facts.turnAsRead;
-        facts.year = yearOfTurn(facts.turn);
+        // The save's own calendar: its rules' time scale and its turn limit.
+        const TurnYear turn =
+            turnYear(readSaveCalendar(BoundedImage(data, size), game), facts.turnAsRead);
+        facts.turn = turn.turn;
+        facts.year = turn.year;
+        facts.calendar = turn.calendar;
         facts.edited = image.byteAt(std::int64_t(game) + kEditedMarkOffset) == kEditedMark;
     }
 
@@ -96,6 +100,10 @@ SaveFacts analyseSave(const std::uint8_t* data, std::int32_t size) {
         facts.turn > 0 ? (long double)facts.reloads * 100 / facts.turn : 0.0L;
     facts.reloadPercent = (long double)roundHalfEven(perHundred * 10) / 10;
     return facts;
+}
+
+std::string yearText(const SaveFacts& facts) {
+    return facts.year ? IntToStr(*facts.year) : std::string();
 }
 
 }  // namespace vexmoor::core

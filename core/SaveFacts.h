@@ -1,17 +1,25 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "core/ReloadList.h"
+#include "core/SaveCalendar.h"
 
 namespace vexmoor::core {
 
 // What the statistics of a save read from its GAME record and its RPLS section.
 struct SaveFacts {
-    bool gameRecord = false;             // a GAME record was found (header value 848, 300 or 798)
-    std::int32_t turnAsRead = 0;         // the record's turn as stored; 0 without a record
-    std::int32_t turn = 0;               // the same, taken as 0 when below 0 or above 540
-    std::int32_t year = 0;               // calendar year of turn; 0 without a record
+    bool gameRecord = false;      // a GAME record was found (header value 848, 300 or 798)
+    std::int32_t turnAsRead = 0;  // the record's turn as stored; 0 without a record
+    // The same, taken as 0 when outside the save's calendar: below 0, or above 540 and the
+    // save's turn limit.
+    std::int32_t turn = 0;
+    // The year of turn by the save's calendar (SaveCalendar.h); none without a record, and
+    // on a scale in months or weeks.
+    std::optional<std::int32_t> year;
+    TurnCalendar calendar = TurnCalendar::Standard;  // the calendar that gave it
     std::int32_t playSeconds = 0;        // total playing time, whole seconds (truncated)
     std::int32_t reloads = -1;           // reload records ("T") minus one; -1 without any
     std::int32_t sessionSeconds = 0;     // playSeconds / reloads, divided by 1 below 1 reload
@@ -28,5 +36,8 @@ struct SaveFacts {
 // the image must be readable and zero (see TagSearch.h); nothing beyond them is read.
 // Fields of a record that reach past the end of the image read as zero. Never fails.
 SaveFacts analyseSave(const std::uint8_t* data, std::int32_t size);
+
+// The year as the window's field shows it: its integer text, empty without one.
+std::string yearText(const SaveFacts& facts);
 
 }  // namespace vexmoor::core

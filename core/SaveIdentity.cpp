@@ -4,6 +4,7 @@
 
 #include "core/BoundedImage.h"
 #include "core/EmbeddedRules.h"
+#include "core/SaveCalendar.h"
 #include "core/SaveFingerprint.h"
 
 namespace vexmoor::core {
@@ -23,11 +24,6 @@ constexpr std::int64_t kVictoryTypeAt = 52;
 constexpr std::int64_t kWinnerAt = 56;
 constexpr std::int64_t kHumanPlayersAt = 80;  // one bit per player number
 constexpr std::int64_t kPlayersAt = 304;
-// The turn limit, from version 18.06 on (Quintillus, savFile/GameData.java: after the
-// administrator's password; QueryCiv3, SavSections/Game.cs: TurnLimit), where the record
-// is long enough to hold it.
-constexpr std::int64_t kTurnLimitAt = 600;
-constexpr SaveVersion kTurnLimitSince{18, 6};
 constexpr std::int32_t kNoVictory = -1;
 constexpr std::int32_t kPlayerSlots = 32;
 
@@ -41,8 +37,9 @@ constexpr std::int64_t kMapWidthAt = 32;
 constexpr std::int64_t kWorldSeedAt = 164;
 constexpr std::int64_t kWorldSizeAt = 56;
 
-// The GAME record found in the image, by the position of its tag. Every field read here but
-// the turn limit lies within the shortest of its lengths, so only that one checks the length.
+// The GAME record found in the image, by the position of its tag. Every field read here lies
+// within the shortest of its lengths; the turn limit, which does not, is the calendar's
+// (SaveCalendar.h), which checks the length.
 struct GameRecord {
     std::int32_t position = 0;
     std::int32_t length = 0;  // of the record after its tag and length
@@ -106,9 +103,6 @@ void readGameRecord(const BoundedImage& image, const GameRecord& game, SaveIdent
         identity.humanPlayers = std::popcount(*humans);
     if (identity.version && identity.version->major == kConquests)
         identity.rules = game.field(image, kRulesAt);
-    if (identity.version && versionHolds(*identity.version, kTurnLimitSince) &&
-        kTurnLimitAt + 4 <= kGameBody + game.length)
-        identity.turnLimit = game.signedField(image, kTurnLimitAt);
 
     const std::optional<std::int32_t> victory = game.signedField(image, kVictoryTypeAt);
     const std::optional<std::int32_t> winner = game.signedField(image, kWinnerAt);
@@ -150,6 +144,7 @@ SaveIdentity readSaveIdentity(const std::uint8_t* data, std::int32_t size,
     if (hasGame) {
         identity.gameRecord = game.position;
         readGameRecord(image, game, identity);
+        identity.turnLimit = readTurnLimit(image, header, game.position);
         if (const auto world = findWorld(image, game.position))
             readWorld(image, (*world)[0], (*world)[1], identity);
     }

@@ -360,7 +360,7 @@ void MainWindow::showSave() {
         showText(fields_.turn, core::IntToStr(facts.turnAsRead));
         playSeconds_ = facts.playSeconds;
         showText(fields_.playTime, core::timeText(facts.playSeconds));
-        showText(fields_.year, core::IntToStr(facts.year));
+        showText(fields_.year, core::yearText(facts));
         // Ticking the mark judges the new playing time with the previous reloads; an
         // error there ends the load with the reloads, session time and percentage of the
         // previous save on show.

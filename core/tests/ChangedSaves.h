@@ -1,13 +1,15 @@
 #pragma once
 
 // Real saves changed as a game, a player or a mod could change them: a game's first save, a
-// city renamed, the C3X patch's trailer, copies cut short or padded. Made from the real saves
-// of tests/data/civ3-saves for the tests of every face.
+// city renamed, the C3X patch's trailer, copies cut short or padded, a scenario's calendar
+// and turn limit. Made from the real saves of tests/data/civ3-saves for the tests of every
+// face.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/tests/LocalizedSaves.h"
 
@@ -85,5 +87,48 @@ inline Bytes padded(Bytes image, std::string_view bytes) {
     image.insert(image.end(), bytes.begin(), bytes.end());
     return image;
 }
+
+// The save's turn and turn limit (GAME+64, GAME+600).
+inline Bytes atTurn(Bytes image, std::int32_t turn, std::int32_t turnLimit = 540) {
+    const std::size_t game = gameRecordOf(image);
+    putInt32(image, game + 64, turn);
+    putInt32(image, game + 600, turnLimit);
+    return image;
+}
+
+// A time scale in the embedded rules' GAME section: the start year, the turns of each part
+// and the units of a turn in it (parts left out have none), the base unit (0 years, 1
+// months, 2 weeks).
+struct ScaleFields {
+    std::int32_t startYear = -4000;
+    std::vector<std::int32_t> turnsPerPart;
+    std::vector<std::int32_t> unitsPerTurn;
+    std::int32_t unit = 0;
+};
+
+// The image with its rules' time scale replaced: the GAME section of the rules (its tag, a
+// count of 1, the record's length), the record's playable civilizations, then the fields.
+inline Bytes withTimeScale(Bytes image, const ScaleFields& scale) {
+    const std::size_t section = find(image, std::string_view("GAME\x01\0\0\0", 8));
+    const std::size_t record = section + 12;
+    const std::size_t fields = record + 12 + 4 * std::size_t(int32At(image, record + 8));
+    putInt32(image, fields + 24, scale.unit);
+    putInt32(image, fields + 36, scale.startYear);
+    for (std::size_t i = 0; i < 7; ++i) {
+        putInt32(image, fields + 48 + 4 * i,
+                 i < scale.turnsPerPart.size() ? scale.turnsPerPart[i] : 0);
+        putInt32(image, fields + 76 + 4 * i,
+                 i < scale.unitsPerTurn.size() ? scale.unitsPerTurn[i] : 0);
+    }
+    return image;
+}
+
+// Two versions of one public scenario's calendar: from 4000 BC in parts of 40, 50, 100, 310
+// and 500 turns at 50, 25, 10, 5 and 1 years (turn 165 is 1 AD, the game's name for the year
+// 0), and in parts of 50, 50, 100, 100, 200, 275 and 500 at 25, 20, 10, 10, 5, 2 and 1
+// (turn 297 is 220 AD); both with 1000 turns.
+inline const ScaleFields kScenarioScale{-4000, {40, 50, 100, 310, 500}, {50, 25, 10, 5, 1}};
+inline const ScaleFields kOtherScenarioScale{
+    -4000, {50, 50, 100, 100, 200, 275, 500}, {25, 20, 10, 10, 5, 2, 1}};
 
 }  // namespace vexmoor::core::testing

@@ -9,6 +9,7 @@
 #include "core/ReportRow.h"
 #include "core/SaveIntegrity.h"
 #include "core/TagSearch.h"
+#include "core/tests/ChangedSaves.h"
 #include "core/tests/LocalizedSaves.h"
 
 namespace vexmoor::core {
@@ -88,34 +89,63 @@ TEST(LocalizedSavesTest, TheLevelNotItsNameMeetsAProfile) {
     }
 }
 
-// A game that a mod extended past the calendar, and a save without reload records: the
-// seed's values stay, the forms say why they mislead.
-TEST(LocalizedSavesTest, ExtendedGamesAndMissingReloadRecords) {
-    Bytes unc = realSaveImage("unc-test.sav");
-    const ReportRow standard = rowOf(unc);
-    EXPECT_TRUE(contains(jsonLine(standard), R"("year":1340,"calendar":"standard",)"));
-    EXPECT_TRUE(contains(jsonLine(standard), R"("turnLimit":540,)"));
-    EXPECT_EQ(notedText(standard, "year"), "1340");
-    EXPECT_EQ(notedText(standard, "reloads"), "4");
+// The save's own calendar in every form: a scenario's time scale, a turn limit past 540, and
+// turns outside the calendar, whose year is turn 0's beside a note.
+TEST(LocalizedSavesTest, TheSavesOwnCalendarInEachForm) {
+    const Bytes unc = realSaveImage("unc-test.sav");
+    const Bytes scenario = withTimeScale(unc, kScenarioScale);
+    const struct {
+        const char* save;
+        Bytes image;
+        std::string json, csv, noted;
+    } cases[] = {
+        {"the real save", unc, R"("turn":258,"year":1340,"calendar":"standard",)",
+         ",258,1340,standard,85364,4,21341,1.6,", "1340"},
+        {"a scenario at turn 165", atTurn(scenario, 165, 1000),
+         R"("turn":165,"year":1,"calendar":"scenario","playSeconds":85364,"reloads":4,)"
+         R"("sessionSeconds":21341,"reloadPercent":2.4,)",
+         ",165,1,scenario,85364,4,21341,2.4,", "1"},
+        {"a scenario at turn 553 of 1000", atTurn(scenario, 553, 1000),
+         R"("turn":553,"year":1853,"calendar":"scenario",)",
+         ",553,1853,scenario,85364,4,21341,0.7,", "1853"},
+        {"its other version at turn 297",
+         atTurn(withTimeScale(unc, kOtherScenarioScale), 297, 1000),
+         R"("turn":297,"year":220,"calendar":"scenario",)", ",297,220,scenario,85364,4,21341,1.3,",
+         "220"},
+        {"the standard scale at turn 553 of 1000", atTurn(unc, 553, 1000),
+         R"("turn":553,"year":2063,"calendar":"scenario",)",
+         ",553,2063,scenario,85364,4,21341,0.7,", "2063"},
+        {"turn 541 of 540", atTurn(unc, 541),
+         R"("turn":541,"year":-4000,"calendar":"beyond","playSeconds":85364,"reloads":4,)"
+         R"("sessionSeconds":21341,"reloadPercent":0,)",
+         ",541,-4000,beyond,85364,4,21341,0,", "-4000 (beyond the standard calendar)"},
+        {"turn -5", atTurn(unc, -5), R"("turn":-5,"year":-4000,"calendar":"beyond",)",
+         ",-5,-4000,beyond,", "-4000 (beyond the standard calendar)"},
+        {"a scenario at turn 1001 of 1000", atTurn(scenario, 1001, 1000),
+         R"("turn":1001,"year":-4000,"calendar":"beyond",)", ",1001,-4000,beyond,85364,4,21341,0,",
+         "-4000 (beyond the save's calendar)"},
+        {"a scale with a part below 0, which is none", withTimeScale(unc, {-4000, {-1}, {50}}),
+         R"("turn":258,"year":1340,"calendar":"standard",)", ",258,1340,standard,", "1340"},
+        {"a scale in months", atTurn(withTimeScale(unc, {1939, {100}, {1}, 1}), 20),
+         R"("turn":20,"year":null,"calendar":"scenario",)", ",20,,scenario,85364,4,21341,20,", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.save);
+        const ReportRow row = rowOf(c.image);
+        EXPECT_EQ(row.integrity, Integrity::Ok);
+        EXPECT_TRUE(contains(jsonLine(row), c.json)) << jsonLine(row);
+        EXPECT_TRUE(contains(jsonLine(row), R"("turnLimit":)")) << jsonLine(row);
+        EXPECT_TRUE(contains(csvLine(row), c.csv)) << csvLine(row);
+        EXPECT_EQ(tableCells(row, ".")[2], c.noted);
+        EXPECT_EQ(notedText(row, "year").value_or(""), c.noted);
+        EXPECT_EQ(yearText(row.facts), c.noted.substr(0, c.noted.find(' ')));
+        EXPECT_EQ(sortValues(row)[2],
+                  row.facts.year ? std::optional<double>(*row.facts.year) : std::nullopt);
+    }
+}
 
-    const std::size_t game =
-        std::size_t(standard.facts.gameRecord ? standard.identity.gameRecord : 0);
-    putInt32(unc, game + 64, 553);
-    putInt32(unc, game + 600, 1000);
-    const ReportRow extended = rowOf(unc);
-    EXPECT_TRUE(contains(jsonLine(extended),
-                         R"("turn":553,"year":-4000,"calendar":"beyond","playSeconds":85364,)"
-                         R"("reloads":4,"sessionSeconds":21341,"reloadPercent":0,)"))
-        << jsonLine(extended);
-    EXPECT_TRUE(contains(jsonLine(extended), R"("winner":null,"turnLimit":1000,)"));
-    EXPECT_TRUE(contains(csvLine(extended), ",553,-4000,beyond,85364,4,21341,0,"));
-    EXPECT_EQ(tableCells(extended, ".")[2], "-4000 (beyond the standard calendar)");
-    EXPECT_EQ(sortValues(extended)[2], -4000);
-    EXPECT_EQ(notedText(extended, "year"), "-4000 (beyond the standard calendar)");
-
-    putInt32(unc, game + 64, -5);
-    EXPECT_TRUE(contains(jsonLine(rowOf(unc)), R"("year":-4000,"calendar":"beyond",)"));
-
+// A save without reload records: the reloads are -1, with their note.
+TEST(LocalizedSavesTest, MissingReloadRecords) {
     // Without the RPLS section the reloads are -1, with their note.
     Bytes noRecords = realSaveImage("unc-test.sav");
     constexpr std::string_view kReloadTag = "RPLS";

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
 
 #include "core/Calendar.h"
+#include "core/SaveCalendar.h"
 #include "core/tests/SaveBytes.h"
 
 namespace vexmoor::core {
@@ -18,9 +20,9 @@ bool operator==(const SaveFacts& a, const SaveFacts& b) {
 
 void PrintTo(const SaveFacts& f, std::ostream* out) {
     *out << "{record " << f.gameRecord << ", turn " << f.turnAsRead << "/" << f.turn << ", year "
-         << f.year << ", play " << f.playSeconds << ", reloads " << f.reloads << ", session "
-         << f.sessionSeconds << ", percent " << double(f.reloadPercent) << ", edited " << f.edited
-         << "}";
+         << (f.year ? std::to_string(*f.year) : "none") << ", play " << f.playSeconds
+         << ", reloads " << f.reloads << ", session " << f.sessionSeconds << ", percent "
+         << double(f.reloadPercent) << ", edited " << f.edited << "}";
 }
 
 namespace {
@@ -37,11 +39,23 @@ SaveFacts withRecord(std::int32_t turnAsRead, std::int32_t year, std::int32_t pl
                      std::int32_t reloads, std::int32_t sessionSeconds, long double percent,
                      bool edited = false) {
     const std::int32_t turn = turnAsRead < 0 || turnAsRead > kLastTurn ? 0 : turnAsRead;
-    return {true, turnAsRead, turn, year, playSeconds, reloads, sessionSeconds, percent, edited};
+    SaveFacts facts;
+    facts.gameRecord = true;
+    facts.turnAsRead = turnAsRead;
+    facts.turn = turn;
+    facts.year = year;
+    facts.playSeconds = playSeconds;
+    facts.reloads = reloads;
+    facts.sessionSeconds = sessionSeconds;
+    facts.reloadPercent = percent;
+    facts.edited = edited;
+    return facts;
 }
 
 SaveFacts withoutRecord(std::int32_t reloads) {
-    return {false, 0, 0, 0, 0, reloads, 0, 0, false};
+    SaveFacts facts;
+    facts.reloads = reloads;
+    return facts;
 }
 
 TEST(SaveFactsTest, FactsOfSaves) {
@@ -101,6 +115,45 @@ TEST(SaveFactsTest, YearOfTurnAtEveryEraBound) {
         {341, 1752}, {440, 1950}, {441, 1951}, {540, 2050}, {541, -4000}, {-1, -4000}};
     for (const auto& [turn, year] : years)
         EXPECT_EQ(yearOfTurn(turn), year) << "turn " << turn;
+}
+
+// The save's calendar turn by turn: the standard one, extended by a turn limit past 540, a
+// scenario's scale (no year 0), a scale in months (no year read), and years beyond 32 bits.
+TEST(SaveCalendarTest, TurnsAndTheirYears) {
+    using enum TurnCalendar;
+    const SaveCalendar standard;
+    const SaveCalendar extended{kStandardTimeScale, 1000};
+    const SaveCalendar scenario{
+        {TimeUnit::Years, -4000, {{40, 50, 100, 310, 500}}, {{50, 25, 10, 5, 1}}}, 1000};
+    const SaveCalendar months{{TimeUnit::Months, 1939, {{100}}, {{1}}}, kLastTurn};
+    const SaveCalendar huge{{TimeUnit::Years, 0, {{kLastTurn}}, {{2147483647}}}, kLastTurn};
+    const struct {
+        const SaveCalendar& calendar;
+        std::int32_t turnAsRead;
+        TurnYear expected;
+    } cases[] = {
+        {standard, 0, {0, -4000, Standard}},
+        {standard, 540, {540, 2050, Standard}},
+        {standard, 541, {0, -4000, BeyondStandard}},
+        {standard, -1, {0, -4000, BeyondStandard}},
+        {extended, 300, {300, 1550, Standard}},
+        {extended, 553, {553, 2063, Scenario}},
+        {extended, 1000, {1000, 2510, Scenario}},
+        {extended, 1001, {0, -4000, BeyondScenario}},
+        {scenario, 164, {164, -10, Scenario}},
+        {scenario, 165, {165, 1, Scenario}},
+        {scenario, 166, {166, 10, Scenario}},
+        {scenario, 2147483647, {0, -4000, BeyondScenario}},
+        {months, 20, {20, std::nullopt, Scenario}},
+        {huge, 1, {1, 2147483647, Scenario}},
+        {huge, 2, {2, std::nullopt, Scenario}},
+    };
+    for (const auto& c : cases) {
+        const TurnYear got = turnYear(c.calendar, c.turnAsRead);
+        EXPECT_EQ(got.turn, c.expected.turn) << c.turnAsRead;
+        EXPECT_EQ(got.year, c.expected.year) << c.turnAsRead;
+        EXPECT_EQ(got.calendar, c.expected.calendar) << c.turnAsRead;
+    }
 }
 
 }  // namespace

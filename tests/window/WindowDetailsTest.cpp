@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include "core/tests/ChangedSaves.h"
 #include "core/tests/LocalizedSaves.h"
 #include "tests/window/WindowFixture.h"
 
@@ -123,10 +124,8 @@ TEST_F(DetailsTest, NameLevelsAndNoteWhatTheNumbersDoNotSay) {
         return file.fileName();
     };
     const Bytes cotm = realSaveImage("cotm162.SAV");
-    Bytes extended = realSaveImage("unc-test.sav");
-    const std::size_t game = 8891;  // unc-test's GAME record
-    putInt32(extended, game + 64, 553);
-    putInt32(extended, game + 600, 1000);
+    const Bytes unc = realSaveImage("unc-test.sav");
+    const Bytes scenario = withTimeScale(unc, kScenarioScale);
     struct Case {
         QString save;
         std::vector<std::pair<const char*, QString>> facts;
@@ -150,10 +149,19 @@ TEST_F(DetailsTest, NameLevelsAndNoteWhatTheNumbersDoNotSay) {
          {{"difficulty", "—"}, {"difficultyLevel", "6"}},
          "238",
          "1230"},
-        {write("extended.SAV", extended),
-         {{"turnLimit", "1000"},
-          {"year", "-4000 (beyond the standard calendar) (за пределами стандартного календаря)"}},
+        {write("extended.SAV", atTurn(unc, 553, 1000)),
+         {{"turnLimit", "1000"}, {"year", "2063"}},
          "553",
+         "2063"},
+        {write("scenario.SAV", atTurn(scenario, 165, 1000)), {{"year", "1"}}, "165", "1"},
+        {write("past.SAV", atTurn(scenario, 1001, 1000)),
+         {{"year", "-4000 (beyond the save's calendar) (за пределами календаря сохранения)"}},
+         "1001",
+         "-4000"},
+        {write("past540.SAV", atTurn(unc, 541)),
+         {{"turnLimit", "540"},
+          {"year", "-4000 (beyond the standard calendar) (за пределами стандартного календаря)"}},
+         "541",
          "-4000"},
     };
     action("DetailsAction")->trigger();

@@ -24,7 +24,7 @@ const integrityRussian = {
   "no reload records": "нет записей о перезагрузках", "extra bytes": "лишние байты",
 };
 // Games still running, as their GAME records say (see the window's details test).
-const running = ["unc-test.sav", "extended.sav", "unrecorded.sav"];
+const running = ["unc-test.sav", "extended.sav", "past.sav", "scenario.sav", "unrecorded.sav"];
 function expectedText(value, key, report) {
   if (key === "integrity") return `${value} (${integrityRussian[value]})`;
   if (key === "victory" && value === null && running.includes(report.file)) return "none yet (пока нет)";
@@ -53,7 +53,8 @@ const otherSaves = [
 
 // The real saves as other installs and games write them: cotm162 with its Deity named in
 // Windows-1251 (Russian), GBK (Chinese) and Windows-1252 (French), and unc-test extended past
-// the calendar (turn 553 of 1000) and without its reload records.
+// the standard calendar (turn 553 of 1000), past its turn limit (541 of 540), with a
+// scenario's time scale (turn 165 of 1000, 1 AD), and without its reload records.
 function localizedSaves() {
   const expanded = join(scratch, "cotm162-expanded.sav");
   vexmoor(["expand", realSaves.find((f) => basename(f) === "cotm162.SAV"), expanded]);
@@ -67,16 +68,28 @@ function localizedSaves() {
   };
   const unc = readFileSync(realSaves.find((f) => basename(f) === "unc-test.sav"));
   const game = 8891;  // unc-test's GAME record
-  const extended = Buffer.from(unc);
-  extended.writeInt32LE(553, game + 64);
-  extended.writeInt32LE(1000, game + 600);
+  const atTurn = (image, turn, limit) => {
+    const save = Buffer.from(image);
+    save.writeInt32LE(turn, game + 64);
+    save.writeInt32LE(limit, game + 600);
+    return save;
+  };
+  // The rules' time scale: parts of 40, 50, 100, 310 and 500 turns at 50, 25, 10, 5 and 1
+  // years from 4000 BC, after the GAME section's playable civilizations.
+  const scenario = Buffer.from(unc);
+  const record = scenario.indexOf(Buffer.from("GAME\x01\0\0\0", "latin1")) + 12;
+  const fields = record + 12 + 4 * scenario.readInt32LE(record + 8);
+  [40, 50, 100, 310, 500, 0, 0].forEach((turns, i) => scenario.writeInt32LE(turns, fields + 48 + 4 * i));
+  [50, 25, 10, 5, 1, 0, 0].forEach((years, i) => scenario.writeInt32LE(years, fields + 76 + 4 * i));
   const unrecorded = Buffer.from(unc);
   unrecorded.write("XPLS", unc.indexOf("RPLS"), "latin1");
   return [
     named("russian.SAV", [0xc1, 0xee, 0xe6, 0xe5, 0xf1, 0xf2, 0xe2, 0xee]),
     named("chinese.SAV", [0xc9, 0xf1, 0xbc, 0xb6]),
     named("french.SAV", [0x44, 0xe9, 0x69, 0x74, 0xe9]),
-    writeSave(scratch, "extended.sav", extended),
+    writeSave(scratch, "extended.sav", atTurn(unc, 553, 1000)),
+    writeSave(scratch, "past.sav", atTurn(unc, 541, 540)),
+    writeSave(scratch, "scenario.sav", atTurn(scenario, 165, 1000)),
     writeSave(scratch, "unrecorded.sav", unrecorded),
   ];
 }
@@ -101,9 +114,13 @@ test("the details list shows the report's keys of each save", async () => {
       assert.equal(shown.difficultyLevel, "6", basename(file));
     }
     if (basename(file) === "extended.sav") {
-      assert.equal(shown.year, "-4000 (beyond the standard calendar) (за пределами стандартного календаря)");
+      assert.equal(shown.year, "2063");
       assert.equal(shown.turnLimit, "1000");
     }
+    if (basename(file) === "past.sav") {
+      assert.equal(shown.year, "-4000 (beyond the standard calendar) (за пределами стандартного календаря)");
+    }
+    if (basename(file) === "scenario.sav") assert.equal(shown.year, "1");
     if (basename(file) === "unrecorded.sav") assert.equal(shown.reloads, "-1 (no reload records) (нет записей о перезагрузках)");
     assert.deepEqual(shown, expected, basename(file));
     assert.ok(await page.isVisible("#detail-fingerprint"), basename(file));
@@ -115,7 +132,7 @@ test("the details list shows the report's keys of each save", async () => {
 
 test("the table writes the note beside a year past the calendar in both languages", async () => {
   const { page, problems } = await openPage(browser);
-  const saves = localizedSaves().filter((f) => /extended|russian/.test(basename(f)));
+  const saves = localizedSaves().filter((f) => /past|russian/.test(basename(f)));
   await page.setInputFiles("#batch", saves);
   await page.waitForFunction(() => document.getElementById("downloadCsv").disabled === false);
   const years = await page.$$eval("#table tbody td[data-column=year]", (tds) => tds.map((td) =>
