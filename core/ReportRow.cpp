@@ -157,15 +157,17 @@ const SeriesInterval* intervalOf(const ReportRow& row) {
     return row.series && row.series->interval ? &*row.series->interval : nullptr;
 }
 
-Value ifInterval(const ReportRow& row, std::int32_t SeriesInterval::*member) {
+template <typename Number>
+Value ifInterval(const ReportRow& row, Number SeriesInterval::*member) {
     const SeriesInterval* interval = intervalOf(row);
     return interval ? Value(std::int64_t(interval->*member)) : Value();
 }
 
-std::optional<double> intervalOrder(const ReportRow& row, std::int32_t SeriesInterval::*member) {
+template <typename Number>
+std::optional<double> intervalOrder(const ReportRow& row, Number SeriesInterval::*member) {
     const SeriesInterval* interval = intervalOf(row);
     if (!interval) return std::nullopt;
-    return interval->*member;
+    return double(interval->*member);
 }
 
 std::vector<std::string> flagTexts(const ReportRow& row, bool withReasons) {

@@ -212,7 +212,7 @@ std::vector<ContinuityFlag> flagsOf(const ReportRow& row, const ReportRow* previ
 SeriesInterval intervalOf(const ReportRow& row, const ReportRow& previous,
                           const ReloadParameters& parameters) {
     SeriesInterval interval;
-    interval.turnsPlayed = row.facts.turnAsRead - previous.facts.turnAsRead;
+    interval.turnsPlayed = std::int64_t(row.facts.turnAsRead) - previous.facts.turnAsRead;
     interval.playSecondsAdded = row.facts.playSeconds - previous.facts.playSeconds;
     interval.reloadsAdded = row.facts.reloads - previous.facts.reloads;
     // Less playing time or fewer reloads than the save before ("time back", "reloads back")
@@ -403,7 +403,7 @@ std::string intervalText(const ReportRow& row) {
     const std::string since = "since " + *row.series->previous;
     if (!row.series->interval) return since;
     const SeriesInterval& interval = *row.series->interval;
-    const auto count = [](std::int32_t n, const char* one) {
+    const auto count = [](std::int64_t n, const char* one) {
         return IntToStr(n) + ' ' + one + (n == 1 || n == -1 ? "" : "s");
     };
     std::string text = count(interval.turnsPlayed, "turn") + ", " +

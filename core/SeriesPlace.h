@@ -35,10 +35,11 @@ struct ContinuityFlag {
     std::string reason;  // short, in the save's terms: "6 reloads, below 8 at turn 100"
 };
 
-// From the save before to this one. Playing times are whole seconds of at most 2^31 / 1000
-// and reload counts at most an image's size / 17, so the differences fit in 32 bits.
+// From the save before to this one. Turns are any 32-bit values a damaged save holds, so
+// their difference takes 64 bits; playing times are whole seconds of at most 2^31 / 1000 and
+// reload counts at most an image's size / 17, so those differences fit in 32 bits.
 struct SeriesInterval {
-    std::int32_t turnsPlayed = 0;
+    std::int64_t turnsPlayed = 0;
     std::int32_t playSecondsAdded = 0;
     std::int32_t reloadsAdded = 0;
     // The reload control over the interval; none where it failed (controlError says why)

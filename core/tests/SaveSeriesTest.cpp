@@ -276,6 +276,30 @@ TEST_F(SaveSeriesTest, AWatchedSeriesJudgesEachNewSaveAsTheWholeSeriesWould) {
     EXPECT_FALSE(log.oneGame());
 }
 
+// Damaged turns at the ends of 32 bits: the interval's turns take 64 bits in every form.
+TEST_F(SaveSeriesTest, TurnsAtTheEndsOf32BitsDoNotOverflow) {
+    std::vector<ReportRow> rows = judgeSeries({row("high.sav", unc(2147483647, 85364, 4).bytes()),
+                                               row("low.sav", unc(-2, 80000, 2).bytes())},
+                                              1, ReloadParameters{});
+    ASSERT_EQ(rows[1].file, "high.sav");
+    EXPECT_EQ(rows[1].series->interval->turnsPlayed, 2147483649);
+    EXPECT_NE(jsonLine(rows[1]).find(R"("turnsPlayed":2147483649,)"), std::string::npos)
+        << jsonLine(rows[1]);
+    EXPECT_NE(csvLine(rows[1], ProfileColumn::Hidden, SeriesColumns::Shown).find(",2147483649,"),
+              std::string::npos);
+    EXPECT_EQ(
+        intervalText(rows[1]).rfind("2147483649 turns, 1:29:24 and 2 reloads since low.sav", 0), 0u)
+        << intervalText(rows[1]);
+    const std::vector<std::optional<double>> order =
+        sortValues(rows[1], ProfileColumn::Hidden, SeriesColumns::Shown);
+    EXPECT_NE(std::find(order.begin(), order.end(), 2147483649.0), order.end());
+
+    SeriesLog log(1, ReloadParameters{});
+    log.add(row("high.sav", unc(2147483647, 85364, 4).bytes()));
+    const ReportRow back = log.add(row("low.sav", unc(-2, 80000, 2).bytes()));
+    EXPECT_EQ(*valueText(back, "continuityReasons"), "turn back: turn -2 after turn 2147483647");
+}
+
 TEST_F(SaveSeriesTest, ASaveThatCouldNotBeLoadedComesLastAndBreaksTheSeries) {
     std::vector<ReportRow> rows =
         judgeSeries({unloadedRow("gone.sav", "No such file or directory"), row("a.sav", unc_)}, 2,

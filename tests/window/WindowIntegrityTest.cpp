@@ -64,8 +64,9 @@ TEST_F(WindowTest, ShowsTheReloadsOfTheSectionTheGameWrote) {
         load(std::optional<QString>(c.save));
         EXPECT_EQ(text("Edit3"), c.reloads);
         EXPECT_EQ(warning->isHidden(), c.warning.isEmpty());
-        if (!c.warning.isEmpty())
+        if (!c.warning.isEmpty()) {
             EXPECT_TRUE(warning->text().contains(c.warning)) << warning->text().toStdString();
+        }
     }
 }
 
