@@ -1,6 +1,7 @@
 // The statistics on arbitrary images: every scan path of the tag search must agree with a
-// byte-by-byte scan, and analyseSave must read nothing beyond the image and its guard bytes
-// (the image is copied into an allocation of exactly that length, so AddressSanitizer
+// byte-by-byte scan, analyseSave must give every fact as the plain model of its rules does
+// (core/tests/StatisticsModel.h), and it must read nothing beyond the image and its guard
+// bytes (the image is copied into an allocation of exactly that length, so AddressSanitizer
 // catches any read past it).
 #include <algorithm>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include "core/ReloadControl.h"
 #include "core/SaveFacts.h"
 #include "core/TagSearch.h"
+#include "core/tests/StatisticsModel.h"
 
 using namespace vexmoor::core;
 
@@ -51,7 +53,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t leng
     }
 
     const SaveFacts facts = analyseSave(image.get(), size);
-    if (facts.turn < 0 || facts.turn > 540 || facts.reloads < -1) std::abort();
+    const SaveFacts model = vexmoor::testkit::modelStatistics(image.get(), size);
+    if (facts.gameRecord != model.gameRecord || facts.gameRecordAt != model.gameRecordAt ||
+        facts.turnAsRead != model.turnAsRead || facts.turn != model.turn ||
+        facts.year != model.year || facts.calendar != model.calendar ||
+        facts.playSeconds != model.playSeconds || facts.reloads != model.reloads ||
+        facts.sessionSeconds != model.sessionSeconds ||
+        facts.reloadPercent != model.reloadPercent || facts.edited != model.edited ||
+        facts.reloadSection != model.reloadSection ||
+        facts.reloadSectionAt != model.reloadSectionAt ||
+        facts.reloadListWhole != model.reloadListWhole || facts.saveEnd != model.saveEnd)
+        std::abort();
+    if (facts.turn < 0 || facts.reloads < -1) std::abort();
     if (!facts.gameRecord && (facts.turnAsRead != 0 || facts.playSeconds != 0)) std::abort();
     try {
         judgeReloads(ReloadParameters{}, facts.playSeconds, facts.reloads, facts.edited);
