@@ -2,7 +2,7 @@
 // last bytes come from the input (so records sit at the very end of the buffer), each
 // loaded right after a longer image and in a session with another history. The report
 // row must not depend on what earlier images left behind, and the one-pass search must
-// agree with a plain scan.
+// agree with a plain scan. Its JSON and CSV must read as their forms.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +16,7 @@
 #include "core/SaveImage.h"
 #include "core/SaveIntegrity.h"
 #include "core/TagSearch.h"
+#include "core/fuzz/RowForms.h"
 
 using namespace vexmoor;
 
@@ -36,6 +37,10 @@ struct Session {
         const core::SaveReading reading =
             core::readSave(image.data(), image.size(), image.decodeOutcome());
         const core::ReportRow row = core::judgedRow("fuzzed", "", reading, parameters);
+        // Every form as its reader takes it: one JSON object, the header's CSV fields.
+        if (!fuzzing::JsonLine::valid(core::jsonLine(row))) std::abort();
+        if (fuzzing::csvFieldCount(core::csvLine(row)) != fuzzing::csvFieldCount(core::csvHeader()))
+            std::abort();
         std::string text = core::jsonLine(row) + core::csvLine(row);
         for (const std::string& cell : core::tableCells(row, "."))
             text += cell + '|';
