@@ -9,7 +9,8 @@
 
 namespace vexmoor::core {
 
-// What the statistics of a save read from its GAME record and its RPLS section.
+// What the statistics of a save read from its GAME record, its RPLS section and the calendar
+// of its embedded rules.
 struct SaveFacts {
     bool gameRecord = false;      // a GAME record was found (header value 848, 300 or 798)
     std::int32_t turnAsRead = 0;  // the record's turn as stored; 0 without a record
