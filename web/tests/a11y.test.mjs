@@ -4,11 +4,11 @@
 import assert from "node:assert/strict";
 import { readdirSync, readFileSync } from "node:fs";
 import { basename, join } from "node:path";
-import { after, before, test } from "node:test";
+import { after, before } from "node:test";
 
 import {
-  axeViolations, launchBrowser, openPage, realSavesDir, scratchDir, settled, syntheticSave,
-  writeSave,
+  axeViolations, lacks, launchBrowser, openPage, realSavesDir, scratchDir, settled, syntheticSave,
+  test, writeSave,
 } from "./support.mjs";
 
 const realSaves = readdirSync(realSavesDir).filter((n) => /\.(sav|SAV)$/.test(n))
@@ -23,8 +23,7 @@ after(async () => { await browser.close(); });
 
 for (const colorScheme of ["light", "dark"]) {
   test(`axe finds no violation in any state (${colorScheme})`, async () => {
-    const { page, context } = await openPage(browser, { locale: "ru-RU" });
-    await page.emulateMedia({ colorScheme });
+    const { page, context } = await openPage(browser, { locale: "ru-RU", colorScheme });
     const check = async (state) => assert.deepEqual(await axeViolations(page), [], state);
     await check("empty");
     await page.setInputFiles("#file", realSaves[0]);
@@ -102,12 +101,21 @@ test("the verdict is announced once when it changes, and the batch's end", async
   assert.equal(await header.locator("button .arrow").getAttribute("aria-hidden"), "true");
 });
 
-test("the dimmed verdict of rejected parameters stays readable; print holds the details", async () => {
+async function rejectedParameters() {
   const { page } = await openPage(browser);
   await page.setInputFiles("#file", realSaves[0]);
   await settled(page);
   await page.fill("#days", "abc");
+  return page;
+}
+
+test("the dimmed verdict of rejected parameters stays readable", async () => {
+  const page = await rejectedParameters();
   assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById("light")).opacity), "1");
+});
+
+test("print holds the details", { skip: lacks("printMedia") }, async () => {
+  const page = await rejectedParameters();
   await page.emulateMedia({ media: "print" });
   await page.evaluate(() => window.dispatchEvent(new Event("beforeprint")));
   assert.equal(await page.getAttribute("#details", "open"), "");

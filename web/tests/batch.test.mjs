@@ -2,11 +2,11 @@
 import assert from "node:assert/strict";
 import { copyFileSync, mkdirSync, readFileSync, readdirSync } from "node:fs";
 import { basename, join } from "node:path";
-import { after, before, describe, test } from "node:test";
+import { after, before, describe } from "node:test";
 
 import {
-  downloadedCsv, launchBrowser, openPage, pageUrl, realSavesDir, reportJson, scratchDir, settled,
-  syntheticSave, vexmoor, writeSave,
+  downloadedCsv, lacks, launchBrowser, openPage, pageUrl, realSavesDir, reportJson, scratchDir, settled,
+  syntheticSave, test, vexmoor, writeSave,
 } from "./support.mjs";
 
 const folder = join(scratchDir(), "submitted");
@@ -131,7 +131,7 @@ describe("many saves", () => {
     assert.equal(await downloadedCsv(page), expected);
   });
 
-  test("a folder gives the saves directly inside it, as vexmoor report FOLDER does", async () => {
+  test("a folder gives the saves directly inside it, as vexmoor report FOLDER does", { skip: lacks("folder") }, async () => {
     const { page } = await openPage(browser);
     await page.setInputFiles("#batchFolder", folder);
     const expected = reportCsv([basename(folder)], [], join(folder, ".."));

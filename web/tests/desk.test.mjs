@@ -5,11 +5,12 @@ import assert from "node:assert/strict";
 import { copyFileSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { basename, dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { after, before, describe, test } from "node:test";
+import { after, before, describe } from "node:test";
 
 import {
-  asShown, axeViolations, downloadedCsv, launchBrowser, loadSave, openPage, pageUrl, parameterMessage,
-  realSavesDir, reportJson, scratchDir, settled, shownFields, syntheticSave, vexmoor, writeSave,
+  asShown, axeViolations, downloadedCsv, launchBrowser, loadSave, openPage, pageUrl,
+  parameterMessage, realSavesDir, reportJson, scratchDir, settled, shownFields, syntheticSave,
+  test, vexmoor, writeSave,
 } from "./support.mjs";
 
 const profilesDir = join(dirname(fileURLToPath(import.meta.url)), "../../profiles");
@@ -243,8 +244,7 @@ describe("the table for a referee", () => {
 
 test("axe finds no violation on the referee's desk, light and dark", async () => {
   for (const colorScheme of ["light", "dark"]) {
-    const { page } = await openPage(browser, { locale: "ru-RU" });
-    await page.emulateMedia({ colorScheme });
+    const { page } = await openPage(browser, { locale: "ru-RU", colorScheme });
     await chooseExample(page, exampleProfiles[0]);
     await loadBatch(page);
     await page.click("#columnChooser summary");

@@ -3,10 +3,10 @@
 import assert from "node:assert/strict";
 import { readdirSync, readFileSync } from "node:fs";
 import { basename, dirname, join } from "node:path";
-import { after, before, test } from "node:test";
+import { after, before } from "node:test";
 
 import {
-  launchBrowser, loadSave, openPage, realSavesDir, reportJson, scratchDir, syntheticSave,
+  launchBrowser, loadSave, openPage, realSavesDir, reportJson, scratchDir, syntheticSave, test,
   vexmoor, writeSave,
 } from "./support.mjs";
 

@@ -7,11 +7,11 @@ import { copyFileSync, readdirSync, readFileSync, statSync, writeFileSync } from
 import { createRequire } from "node:module";
 import { basename, dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { after, before, describe, test } from "node:test";
+import { after, before, describe } from "node:test";
 
 import {
-  launchBrowser, loadSave, openPage, realSavesDir, scratchDir, serveFolder, settled, shownFields,
-  webDir,
+  filePageUrl, lacks, launchBrowser, loadSave, openPage, realSavesDir, scratchDir, serveFolder,
+  settled, shownFields, test, webDir,
 } from "./support.mjs";
 
 const require = createRequire(import.meta.url);
@@ -74,7 +74,7 @@ async function upperCard(page) {
   };
 }
 
-describe("a hosted copy", { timeout: 180000 }, () => {
+describe("a hosted copy", { timeout: 180000, skip: lacks("devtools") }, () => {
   let host;
   let context;
   let dir;
@@ -126,7 +126,7 @@ describe("a hosted copy", { timeout: 180000 }, () => {
   });
 });
 
-describe("a new build on the host", { timeout: 180000 }, () => {
+describe("a new build on the host", { timeout: 180000, skip: lacks("devtools") }, () => {
   test("takes over at the next visit once it is whole, and the page on show offers to reload", async () => {
     const dir = copyOfBuild();
     let host = await serveFolder(dir);
@@ -178,7 +178,7 @@ describe("a new build on the host", { timeout: 180000 }, () => {
   });
 });
 
-describe("saves handed over by the file manager", { timeout: 180000 }, () => {
+describe("saves handed over by the file manager", { timeout: 180000, skip: lacks("devtools") }, () => {
   let host;
   let context;
   before(async () => {
@@ -240,7 +240,7 @@ describe("the page opened from disk", () => {
   after(async () => { await browser.close(); });
 
   test("names no manifest, registers no worker and asks for nothing", async () => {
-    const { page, requests, problems } = await openPage(browser);
+    const { page, requests, problems } = await openPage(browser, { url: filePageUrl });
     await loadSave(page, save);
     assert.equal(await page.$("link[rel=manifest]"), null);
     assert.equal(await page.evaluate(() => navigator.serviceWorker?.controller ?? null), null);

@@ -4,11 +4,12 @@ import assert from "node:assert/strict";
 import { readdirSync, readFileSync } from "node:fs";
 import { basename, dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { after, before, describe, test } from "node:test";
+import { after, before, describe } from "node:test";
 
 import {
-  asShown, launchBrowser, loadSave, openPage, parameterMessage, realSavesDir, reportJson,
-  scratchDir, serveFolder, settled, shownFields, syntheticSave, vexmoor, webDir, writeSave,
+  asShown, filePageUrl, httpPageUrl, launchBrowser, loadSave, openPage, parameterMessage,
+  realSavesDir, reportJson, scratchDir, serveFolder, settled, shownFields, syntheticSave, test,
+  vexmoor, webDir, writeSave,
 } from "./support.mjs";
 
 const realSaves = readdirSync(realSavesDir).filter((n) => /\.(sav|SAV)$/.test(n))
@@ -55,18 +56,25 @@ before(async () => { browser = await launchBrowser(); });
 after(async () => { await browser.close(); });
 
 describe("one save", () => {
-  for (const [locale, separator] of [["en-US", "."], ["ru-RU", ","]]) {
-    test(`every save shows what vexmoor report reads (${locale})`, async () => {
-      const { page, requests, problems } = await openPage(browser, { locale });
-      assert.equal(await page.inputValue("#sessions"), `1${separator}5`);
-      for (const file of [...realSaves, ...syntheticSaves]) {
-        await loadSave(page, file);
-        const [report] = reportJson([basename(file)], join(file, ".."));
-        assertShowsReport(await shownFields(page), report, separator);
-      }
-      assert.deepEqual(requests.filter((url) => !/^(file|data|blob):/.test(url)), []);
-      assert.deepEqual(problems, []);
-    });
+  // Opened from disk and from a host: over http the page may ask its own host (for its
+  // manifest, icons and service worker), nothing else.
+  for (const [where, url] of [["from disk", filePageUrl], ["over http", httpPageUrl]]) {
+    const own = (request) => /^(file|data|blob):/.test(request) ||
+      (url.startsWith("http:") && request.startsWith(new URL(url).origin + "/"));
+    for (const [locale, separator] of [["en-US", "."], ["ru-RU", ","]]) {
+      test(`every save shows what vexmoor report reads (${locale}, ${where})`, async () => {
+        const { page, requests, problems } = await openPage(browser, { locale, url });
+        assert.equal(await page.inputValue("#sessions"), `1${separator}5`);
+        for (const file of [...realSaves, ...syntheticSaves]) {
+          await loadSave(page, file);
+          assert.equal(await page.textContent("#loadError"), "", basename(file));
+          const [report] = reportJson([basename(file)], join(file, ".."));
+          assertShowsReport(await shownFields(page), report, separator);
+        }
+        assert.deepEqual(requests.filter((request) => !own(request)), []);
+        assert.deepEqual(problems, []);
+      });
+    }
   }
 
   test("editing a parameter judges again at once", async () => {

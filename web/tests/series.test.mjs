@@ -3,11 +3,11 @@
 import assert from "node:assert/strict";
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
-import { after, before, describe, test } from "node:test";
+import { after, before, describe } from "node:test";
 import { fileURLToPath } from "node:url";
 
 import {
-  downloadedCsv, launchBrowser, openPage, realSavesDir, scratchDir, settled, vexmoor,
+  downloadedCsv, lacks, launchBrowser, openPage, realSavesDir, scratchDir, settled, test, vexmoor,
 } from "./support.mjs";
 
 const scratch = scratchDir();
@@ -99,7 +99,7 @@ describe("check as one game", () => {
     assert.deepEqual(problems, []);
   });
 
-  test("a folder is a series; the switch off gives the table as before", async () => {
+  test("a folder is a series; the switch off gives the table as before", { skip: lacks("folder") }, async () => {
     const { page } = await openPage(browser);
     await page.setInputFiles("#batchFolder", join(scratch, "replayed"));
     await checkAsOneGame(page);
@@ -119,7 +119,7 @@ describe("check as one game", () => {
     assert.equal(await page.$("#table tbody tr.series-heading"), null);
   });
 
-  test("with a profile, the referee's columns and a count's filter", async () => {
+  test("with a profile, the referee's columns and a count's filter", { skip: lacks("folder") }, async () => {
     const { page, problems } = await openPage(browser);
     const profile = join(dirname(fileURLToPath(import.meta.url)), "../../profiles",
       "conquests-1.22-deity.json");

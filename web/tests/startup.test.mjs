@@ -1,24 +1,16 @@
 // Start-up: the controls wait for the engine, and a browser that cannot run it is told so
 // in one sentence with no control pretending to work.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
+import { after, before } from "node:test";
 
-import { launchBrowser, pageUrl } from "./support.mjs";
+import { launchBrowser, openPage, test } from "./support.mjs";
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
 after(async () => { await browser.close(); });
 
 // The page with WebAssembly changed before any script of the page runs.
-async function openWith(script) {
-  const context = await browser.newContext();
-  const page = await context.newPage();
-  const requests = [];
-  page.on("request", (request) => requests.push(request.url()));
-  await page.addInitScript(script);
-  await page.goto(pageUrl);
-  return { page, requests };
-}
+const openWith = (initScript) => openPage(browser, { initScript, ready: false });
 
 const controlsEnabled = (page) => page.$$eval("input, button",
   (elements) => elements.filter((e) => !e.disabled).map((e) => e.id));
@@ -58,3 +50,15 @@ for (const [what, script] of [
     assert.deepEqual(requests.filter((url) => !/^(file|data|blob):/.test(url)), []);
   });
 }
+
+// A system set to no language (LANG=C.UTF-8), which a browser may pass on as the language
+// "C", one that Intl does not know.
+test("a browser language that Intl does not know: the page starts, in English", async () => {
+  const { page, problems } = await openPage(browser, { locale: "C", ready: false });
+  await page.waitForSelector("body:not([data-ready=false])", { timeout: 20000 });
+  const language = await page.evaluate(() => navigator.language);
+  assert.equal(await page.getAttribute("body", "data-ready"), "true",
+    `navigator.language "${language}": ${await page.textContent("#startup")}`);
+  assert.equal(await page.inputValue("#sessions"), "1.5");
+  assert.deepEqual(problems, []);
+});

@@ -8,8 +8,12 @@ import { tmpdir } from "node:os";
 import { extname, join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
 
+import { engineName, launchEngine } from "./engines/index.mjs";
+import { httpOnly } from "./engines/known-failures.mjs";
+
+export { engineLabel, engineName, lacks, test } from "./engines/index.mjs";
+
 const require = createRequire(import.meta.url);
-const { chromium } = require("playwright-core");
 
 function required(name) {
   const value = process.env[name];
@@ -17,40 +21,30 @@ function required(name) {
   return value;
 }
 
-export const pageUrl = pathToFileURL(resolve(required("VEXMOOR_WEB_DIR"), "index.html")).href;
 export const webDir = resolve(required("VEXMOOR_WEB_DIR"));
 export const vexmoorBinary = resolve(required("VEXMOOR_BINARY"));
 export const realSavesDir = resolve(required("VEXMOOR_SAVES_DIR"));
 
-// Debian's Chromium, headless, quiet and offline; Playwright gives every launch a fresh
-// temporary profile.
-export async function launchBrowser() {
-  return chromium.launch({
-    executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
-    args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-      "--disable-background-networking", "--disable-component-update", "--disable-sync"],
-  });
-}
+// The page opened from disk, and the same build served from 127.0.0.1 (see serveFolder).
+export const filePageUrl = pathToFileURL(join(webDir, "index.html")).href;
+export const httpPageUrl = `${(await serveFolder(webDir, { unref: true })).url}index.html`;
+// Where the tests open the page: from disk, as a player opens a downloaded copy, except in
+// an engine that reads no save there (known-failures.mjs).
+export const pageUrl = httpOnly.includes(engineName) ? httpPageUrl : filePageUrl;
 
-// A page of its own, with the browser's language set; every request it makes is recorded
-// so that a test can show nothing left the machine.
-export async function openPage(browser, { locale = "en-US", url = pageUrl } = {}) {
-  const context = await browser.newContext({
-    locale,
-    timezoneId: process.env.TZ || undefined,
-    acceptDownloads: true,
-  });
-  const page = await context.newPage();
-  const requests = [];
-  const problems = [];
-  page.on("request", (request) => requests.push(request.url()));
-  page.on("pageerror", (error) => problems.push(error.message));
-  page.on("console", (message) => {
-    if (message.type() === "error") problems.push(message.text());
-  });
-  await page.goto(url);
-  await page.waitForSelector("body[data-ready=true]", { timeout: 20000 });
-  return { page, context, requests, problems };
+// The engine's browser (VEXMOOR_ENGINE, see engines/index.mjs).
+export const launchBrowser = launchEngine;
+
+// A page of its own, with the browser's language and colour scheme set and, when given, a
+// script run before the page's own; every request it makes is recorded so that a test can
+// show nothing left the machine. Waits until the page is ready unless told not to.
+export async function openPage(browser, { locale = "en-US", colorScheme = "light", url = pageUrl,
+  initScript, ready = true } = {}) {
+  const opened = await browser.newPage({ locale, colorScheme });
+  if (initScript) await opened.page.addInitScript(initScript);
+  await opened.page.goto(url);
+  if (ready) await opened.page.waitForSelector("body[data-ready=true]", { timeout: 20000 });
+  return opened;
 }
 
 // Waits until the workers have answered everything asked of them and the page has drawn it.
@@ -149,7 +143,8 @@ export function writeSave(dir, name, bytes, modified) {
 
 // A static host for the files of one folder, on the loopback address only: its url and
 // stop(), which cuts the network to it.
-export async function serveFolder(dir) {
+// With unref, the host keeps no test process running.
+export async function serveFolder(dir, { unref = false } = {}) {
   const types = { ".html": "text/html; charset=utf-8", ".js": "text/javascript",
     ".png": "image/png", ".svg": "image/svg+xml", ".webmanifest": "application/manifest+json" };
   const server = createServer((request, response) => {
@@ -167,6 +162,10 @@ export async function serveFolder(dir) {
     response.end(body);
   });
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  if (unref) {
+    server.unref();
+    server.on("connection", (socket) => socket.unref());
+  }
   return {
     url: `http://127.0.0.1:${server.address().port}/`,
     stop: () => new Promise((resolve) => {

@@ -1,0 +1,47 @@
+// The tests that fail today in an engine because of a fault of the page, each with the
+// bullet of issue 28 that describes it and the message it fails with. A listed test that
+// fails otherwise, or passes, fails the run (see test() in index.mjs): when the page is
+// mended, its entries come off this list.
+
+const locales = ["en-US", "ru-RU"];
+
+// The layout test of each width in each language (layout.test.mjs).
+const atWidths = (engines, widths, bullet, message) => widths.flatMap((width) => locales.map((locale) =>
+  ({ engines, test: `no overlaps and no sideways scrolling at ${width} px (${locale})`, bullet, message })));
+
+const captions = "Layout: from about 730 to 850 px the Russian captions run under their fields";
+const yearNote = "Layout: the year's note overflows its cell from 1,440 px";
+
+export const knownFailures = [
+  // A File chosen on a file:// page reads on the main thread but not in a worker made from
+  // a Blob (NotReadableError), so no Load File and no batch row reads its save there.
+  ...locales.map((locale) => ({
+    engines: ["webkit"],
+    test: `every save shows what vexmoor report reads (${locale}, from disk)`,
+    bullet: "Safari's engine reads no save from a downloaded index.html",
+    message: /The I\/O read operation failed/,
+  })),
+
+  // Under LANG=C.UTF-8 navigator.language is "C", and new Intl.NumberFormat("C") throws.
+  {
+    engines: ["webkit"],
+    test: "a browser language that Intl does not know: the page starts, in English",
+    bullet: "Under LANG=C.UTF-8 WebKit reports the language \"C\"",
+    message: /navigator\.language "C": This page needs a browser from 2022/,
+  },
+
+  // "Duration of playing (Продолжительность игры)": the Russian word is wider than the
+  // caption's column and runs under the days field.
+  ...atWidths(["chromium", "webkit"], [730, 768, 820, 850], captions, /Duration of playing \(Про/),
+  ...atWidths(["firefox"], [768, 820, 850], captions, /Duration of playing \(Про/),
+  // At 320 px "(Перезагрузки)" is wider than its caption's column in Firefox's fonts.
+  ...atWidths(["firefox"], [320], captions, /reloadsCaption: \d+ px/),
+  // "-4000 (beyond the standard calendar) (за пределами стандартного календаря)" does not
+  // wrap inside the Year column once the table is wide enough to give it one line.
+  ...atWidths(["chromium", "firefox", "webkit"], [1440, 1920, 2560], yearNote,
+    /beyond the standard calendar/),
+];
+
+// Engines whose tests open the page over http (from 127.0.0.1) rather than from disk, since
+// from disk the page reads no save there; page.test.mjs still opens it from disk as well.
+export const httpOnly = ["webkit"];

@@ -1,0 +1,79 @@
+// A small client of classic WebDriver (the W3C protocol over HTTP), for WebKitWebDriver.
+// One driver process per session, so that sessions may differ in their environment (the
+// browser's language comes from LANG there) and run side by side.
+import { spawn } from "node:child_process";
+import { createServer } from "node:net";
+
+// The key WebDriver names an element reference by, in arguments and results.
+export const elementKey = "element-6066-11e4-a52e-4f735466cecf";
+
+async function freePort() {
+  const server = createServer();
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  const { port } = server.address();
+  await new Promise((resolve) => server.close(resolve));
+  return port;
+}
+
+export class WebDriverError extends Error {}
+
+// Starts `binary --port=N` with `env`, opens a session with `capabilities` and returns it:
+// call(method, path, body) for the session's commands, close() to end it and the driver.
+export async function startSession(binary, { env, capabilities }) {
+  const port = await freePort();
+  const driver = spawn(binary, [`--port=${port}`, "--host=127.0.0.1"], {
+    env, stdio: ["ignore", "ignore", "pipe"],
+  });
+  let stderr = "";
+  driver.stderr.on("data", (chunk) => { stderr = (stderr + chunk).slice(-4000); });
+  const exited = new Promise((resolve) => driver.once("exit", resolve));
+  const base = `http://127.0.0.1:${port}`;
+
+  async function request(method, path, body) {
+    const response = await fetch(base + path, {
+      method,
+      headers: { "content-type": "application/json; charset=utf-8" },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const answer = await response.json();
+    if (answer.value && answer.value.error) {
+      throw new WebDriverError(`${answer.value.error}: ${answer.value.message}`);
+    }
+    return answer.value;
+  }
+
+  // The driver listens a moment after it starts.
+  for (let tries = 0; ; ++tries) {
+    try {
+      await request("GET", "/status");
+      break;
+    } catch (error) {
+      if (tries > 100 || driver.exitCode !== null) {
+        driver.kill();
+        throw new Error(`${binary} did not start: ${error.message}\n${stderr}`);
+      }
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+  }
+  let session;
+  try {
+    session = await request("POST", "/session", { capabilities: { alwaysMatch: capabilities } });
+  } catch (error) {
+    driver.kill();
+    throw new Error(`${binary} opened no session: ${error.message}\n${stderr}`);
+  }
+  const prefix = `/session/${session.sessionId}`;
+  return {
+    capabilities: session.capabilities,
+    call: (method, path, body) => request(method, prefix + path, body),
+    async close() {
+      try {
+        await request("DELETE", prefix);
+      } catch {
+        // The browser may have gone already; the driver is ended below either way.
+      }
+      driver.kill();
+      await exited;
+    },
+  };
+}
