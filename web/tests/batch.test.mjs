@@ -131,7 +131,8 @@ describe("many saves", () => {
     assert.equal(await downloadedCsv(page), expected);
   });
 
-  test("a folder gives the saves directly inside it, as vexmoor report FOLDER does", { skip: lacks("folder") }, async () => {
+  test("a folder gives the saves directly inside it, as vexmoor report FOLDER does",
+    { skip: lacks("folder") }, async () => {
     const { page } = await openPage(browser);
     await page.setInputFiles("#batchFolder", folder);
     const expected = reportCsv([basename(folder)], [], join(folder, ".."));

@@ -69,7 +69,9 @@ function measure() {
     for (let j = i + 1; j < boxes.length; ++j) {
       const b = boxes[j];
       if (a.e.contains(b.e) || b.e.contains(a.e)) continue;
-      if (a.ink.some((ra) => b.ink.some((rb) => meet(ra, rb)))) overlaps.push(`${name(a.e)} / ${name(b.e)}`);
+      if (a.ink.some((ra) => b.ink.some((rb) => meet(ra, rb)))) {
+        overlaps.push(`${name(a.e)} / ${name(b.e)}`);
+      }
     }
   }
   // Cells that break inside a word: a cell whose text is wider than the cell.

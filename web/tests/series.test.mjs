@@ -99,7 +99,8 @@ describe("check as one game", () => {
     assert.deepEqual(problems, []);
   });
 
-  test("a folder is a series; the switch off gives the table as before", { skip: lacks("folder") }, async () => {
+  test("a folder is a series; the switch off gives the table as before",
+    { skip: lacks("folder") }, async () => {
     const { page } = await openPage(browser);
     await page.setInputFiles("#batchFolder", join(scratch, "replayed"));
     await checkAsOneGame(page);
@@ -119,7 +120,8 @@ describe("check as one game", () => {
     assert.equal(await page.$("#table tbody tr.series-heading"), null);
   });
 
-  test("with a profile, the referee's columns and a count's filter", { skip: lacks("folder") }, async () => {
+  test("with a profile, the referee's columns and a count's filter",
+    { skip: lacks("folder") }, async () => {
     const { page, problems } = await openPage(browser);
     const profile = join(dirname(fileURLToPath(import.meta.url)), "../../profiles",
       "conquests-1.22-deity.json");

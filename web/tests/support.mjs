@@ -35,12 +35,13 @@ export const pageUrl = httpOnly.includes(engineName) ? httpPageUrl : filePageUrl
 // The engine's browser (VEXMOOR_ENGINE, see engines/index.mjs).
 export const launchBrowser = launchEngine;
 
-// A page of its own, with the browser's language and colour scheme set and, when given, a
-// script run before the page's own; every request it makes is recorded so that a test can
-// show nothing left the machine. Waits until the page is ready unless told not to.
-export async function openPage(browser, { locale = "en-US", colorScheme = "light", url = pageUrl,
-  initScript, ready = true } = {}) {
-  const opened = await browser.newPage({ locale, colorScheme });
+// A page of its own, with the browser's language, colour scheme and time zone (TZ unless
+// given) set and, when given, a script run before the page's own; every request it makes is
+// recorded so that a test can show nothing left the machine. Waits until the page is ready
+// unless told not to.
+export async function openPage(browser, { locale = "en-US", colorScheme = "light", timezone,
+  url = pageUrl, initScript, ready = true } = {}) {
+  const opened = await browser.newPage({ locale, colorScheme, timezone });
   if (initScript) await opened.page.addInitScript(initScript);
   await opened.page.goto(url);
   if (ready) await opened.page.waitForSelector("body[data-ready=true]", { timeout: 20000 });

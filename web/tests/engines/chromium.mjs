@@ -23,13 +23,15 @@ export async function launch() {
   const env = { ...process.env, LANG: "C.UTF-8" };
   delete env.LC_ALL;
   delete env.LANGUAGE;
-  const browser = await chromium.launch({ executablePath, env, args: ["--headless", ...rootArgs, ...quietArgs] });
+  const browser = await chromium.launch({
+    executablePath, env, args: ["--headless", ...rootArgs, ...quietArgs],
+  });
   return {
-    async newPage({ locale = "en-US", colorScheme = "light" } = {}) {
+    async newPage({ locale = "en-US", colorScheme = "light", timezone = process.env.TZ } = {}) {
       const context = await browser.newContext({
         locale: locale === "C" ? undefined : locale,
         colorScheme,
-        timezoneId: process.env.TZ || undefined,
+        timezoneId: timezone || undefined,
         acceptDownloads: true,
       });
       const page = await context.newPage();

@@ -80,7 +80,9 @@ function catchDownloads() {
     window.vexmoorTestDownloads.push(fetch(link.href).then((r) => r.arrayBuffer()).then((buffer) => {
       const bytes = new Uint8Array(buffer);
       let text = "";
-      for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+      for (let i = 0; i < bytes.length; i += 0x8000) {
+        text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+      }
       return { name: link.download, base64: btoa(text) };
     }));
   }, true);
@@ -118,11 +120,12 @@ export class Locator {
   // Runs fn(kit, element, ...args) on the element once it is in the state given.
   async #on(state, fn, ...args) {
     return this.page.tab.run(withKit(`async (kit, chain, state, timeout, ...args) =>
-      (${fn})(kit, await kit.waitFor(chain, state, timeout), ...args)`), [this.chain, state, defaultTimeout, ...args]);
+      (${fn})(kit, await kit.waitFor(chain, state, timeout), ...args)`),
+    [this.chain, state, defaultTimeout, ...args]);
   }
 
   async #handle(state) {
-    return this.page.tab.element(withKit(`(kit, chain, state, timeout) => kit.waitFor(chain, state, timeout)`),
+    return this.page.tab.element(withKit((kit, chain, state, timeout) => kit.waitFor(chain, state, timeout)),
       [this.chain, state, defaultTimeout]);
   }
 
@@ -161,7 +164,8 @@ export class Locator {
       e.select?.();
       const setter = Object.getOwnPropertyDescriptor(Object.getPrototypeOf(e), "value").set;
       setter.call(e, text);
-      e.dispatchEvent(new InputEvent("input", { bubbles: true, composed: true, inputType: "insertText", data: text }));
+      e.dispatchEvent(new InputEvent("input",
+        { bubbles: true, composed: true, inputType: "insertText", data: text }));
     }, value);
   }
 
@@ -174,7 +178,9 @@ export class Locator {
   async setChecked(checked) {
     const now = () => this.#on("attached", (kit, e) => e.checked);
     if ((await now()) !== checked) await this.click();
-    if ((await now()) !== checked) throw new Error(`${this.chain.at(-1).css} did not become ${checked ? "checked" : "unchecked"}`);
+    if ((await now()) !== checked) {
+      throw new Error(`${this.chain.at(-1).css} did not become ${checked ? "checked" : "unchecked"}`);
+    }
   }
 
   check() { return this.setChecked(true); }
@@ -247,8 +253,9 @@ export class Page {
   }
 
   async waitForSelector(css, { timeout = defaultTimeout, state = "visible" } = {}) {
-    await this.tab.run(withKit((kit, chain, timeout, state) => kit.waitFor(chain, state === "visible" ? "visible" : "attached", timeout)
-      .then(() => true)), [[{ css }], timeout, state]);
+    await this.tab.run(withKit((kit, chain, timeout, state) =>
+      kit.waitFor(chain, state === "visible" ? "visible" : "attached", timeout).then(() => true)),
+    [[{ css }], timeout, state]);
   }
 
   async $eval(css, fn, arg) {
@@ -260,7 +267,8 @@ export class Page {
   }
 
   async $$eval(css, fn, arg) {
-    return this.tab.run(`(css, arg) => (${fn})(Array.from(document.querySelectorAll(css)), arg)`, [css, arg ?? null]);
+    return this.tab.run(`(css, arg) => (${fn})(Array.from(document.querySelectorAll(css)), arg)`,
+      [css, arg ?? null]);
   }
 
   async $(css) { return (await this.locator(css).count()) ? this.locator(css).first() : null; }
@@ -305,7 +313,8 @@ export class Page {
   async pdf(options) { return this.tab.pdf(options); }
 
   async emulateMedia() {
-    throw new Error("this engine sets the colour scheme when the page opens (openPage's colorScheme) and has no print media");
+    throw new Error("this engine sets the colour scheme when the page opens (openPage's " +
+      "colorScheme) and has no print media");
   }
 
   // The next download the page starts, caught in the page (see catchDownloads).

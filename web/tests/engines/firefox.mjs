@@ -17,7 +17,8 @@ export const lacks = {
   folder: "Firefox over WebDriver BiDi cannot choose a folder for <input webkitdirectory> " +
     "(input.setFiles refuses a directory: NS_ERROR_FILE_IS_DIRECTORY)",
   printMedia: "WebDriver BiDi has no emulation of print media (Puppeteer's emulateMediaType needs CDP)",
-  devtools: "installability, offline mode and the launch queue are checked through Chromium's DevTools protocol",
+  devtools: "installability, offline mode and the launch queue are checked through " +
+    "Chromium's DevTools protocol",
 };
 
 class Tab {
@@ -104,9 +105,11 @@ export async function launch() {
     return browsers.get(key);
   };
   return {
-    async newPage({ locale = "en-US", colorScheme = "light" } = {}) {
+    async newPage({ locale = "en-US", colorScheme = "light", timezone } = {}) {
       const context = new Context(await (await browserFor(locale, colorScheme)).createBrowserContext());
       const page = await context.newPage();
+      // The browser has the time zone of TZ; another is the page's own.
+      if (timezone && timezone !== process.env.TZ) await page.tab.page.emulateTimezone(timezone);
       return { page, context, requests: page.tab.requests, problems: page.tab.problems };
     },
     async close() {

@@ -35,7 +35,8 @@ export function test(name, options, fn) {
     } catch (error) {
       const message = String(error?.message ?? error);
       if (!known.message.test(message)) throw error;
-      t.todo(`known failure in ${engineName} (issue 28: ${known.bullet}): ${message.replace(/\s+/g, " ").slice(0, 300)}`);
+      const shown = message.replace(/\s+/g, " ").slice(0, 300);
+      t.todo(`known failure in ${engineName} (issue 28: ${known.bullet}): ${shown}`);
       return;
     }
     throw new Error(`listed in web/tests/engines/known-failures.mjs as failing in ${engineName} ` +

@@ -6,8 +6,10 @@
 const locales = ["en-US", "ru-RU"];
 
 // The layout test of each width in each language (layout.test.mjs).
-const atWidths = (engines, widths, bullet, message) => widths.flatMap((width) => locales.map((locale) =>
-  ({ engines, test: `no overlaps and no sideways scrolling at ${width} px (${locale})`, bullet, message })));
+const atWidths = (engines, widths, bullet, message) => widths.flatMap((width) =>
+  locales.map((locale) => ({
+    engines, test: `no overlaps and no sideways scrolling at ${width} px (${locale})`, bullet, message,
+  })));
 
 const captions = "Layout: from about 730 to 850 px the Russian captions run under their fields";
 const yearNote = "Layout: the year's note overflows its cell from 1,440 px";

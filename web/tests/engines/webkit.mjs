@@ -5,7 +5,7 @@
 // of its own (VEXMOOR_LOCALES, given to the browser as LOCPATH), and the browser keeps its
 // data in a scratch folder, so that no visit sees another's storage.
 import { spawnSync } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
@@ -16,9 +16,11 @@ import { elementKey, startSession } from "./webdriver.mjs";
 export const label = "WebKit (WebKitGTK MiniBrowser, WebDriver)";
 
 export const lacks = {
-  folder: "WebDriver cannot choose a folder for <input webkitdirectory> (Element Send Keys takes files only)",
+  folder: "WebDriver cannot choose a folder for <input webkitdirectory> " +
+    "(Element Send Keys with a folder chooses nothing)",
   printMedia: "WebDriver has no emulation of print media",
-  devtools: "installability, offline mode and the launch queue are checked through Chromium's DevTools protocol",
+  devtools: "installability, offline mode and the launch queue are checked through " +
+    "Chromium's DevTools protocol",
 };
 
 const miniBrowser = process.env.MINIBROWSER || "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
@@ -30,7 +32,8 @@ function watchPage() {
   const watch = { problems: [], requests: [] };
   window.vexmoorTestWatch = watch;
   addEventListener("error", (event) => watch.problems.push(event.message));
-  addEventListener("unhandledrejection", (event) => watch.problems.push(String(event.reason?.message ?? event.reason)));
+  addEventListener("unhandledrejection",
+    (event) => watch.problems.push(String(event.reason?.message ?? event.reason)));
   const error = console.error;
   console.error = (...parts) => {
     watch.problems.push(parts.join(" "));
@@ -63,7 +66,8 @@ class Tab {
   }
 
   async goto(url) {
-    await this.call("POST", "/url", { url: this.initScripts.length ? await this.withInitScripts(url) : url });
+    const page = this.initScripts.length ? await this.withInitScripts(url) : url;
+    await this.call("POST", "/url", { url: page });
     await this.run(watchPage, []);
   }
 
@@ -87,7 +91,8 @@ class Tab {
     const { value, problems, requests } = await this.call("POST", "/execute/sync", {
       script: `const watch = window.vexmoorTestWatch;
         return Promise.resolve((${source}).apply(null, arguments)).then((value) => ({ value,
-          problems: watch ? watch.problems.splice(0) : [], requests: watch ? watch.requests.splice(0) : [] }));`,
+          problems: watch ? watch.problems.splice(0) : [],
+          requests: watch ? watch.requests.splice(0) : [] }));`,
       args,
     });
     this.problems.push(...problems);
@@ -132,7 +137,8 @@ class Tab {
     let since = Date.now();
     for (let tries = 0; tries < 3; ++tries) {
       const { toolbar } = this.browser;
-      await this.call("POST", "/window/rect", { width: width + toolbar.width, height: height + toolbar.height });
+      await this.call("POST", "/window/rect",
+        { width: width + toolbar.width, height: height + toolbar.height });
       for (;;) {
         const now = await inner();
         if (now[0] === width && now[1] === height) return;
@@ -147,7 +153,7 @@ class Tab {
 
   async screenshot() { return Buffer.from(await this.call("GET", "/screenshot"), "base64"); }
 
-  async pdf() { throw new Error(lacks.printMedia); }
+  async pdf() { throw new Error("WebKitWebDriver has no Print Page command"); }
 
   async addInitScript(source) { this.initScripts.push(source); }
 
@@ -170,7 +176,10 @@ class Context {
     return new Page(tab, this);
   }
 
-  close() { return this.browser.session.close(); }
+  async close() {
+    await this.browser.session.close();
+    rmSync(this.browser.home, { recursive: true, force: true });
+  }
 }
 
 // MiniBrowser's toolbar keeps its window 447 px wide at least; shrunk to nothing by the
@@ -190,7 +199,8 @@ function compiledLocales() {
   if (process.env.VEXMOOR_LOCALES) return process.env.VEXMOOR_LOCALES;
   const dir = mkdtempSync(join(tmpdir(), "vexmoor-locales-"));
   for (const name of ["en_US", "ru_RU"]) {
-    const run = spawnSync("localedef", ["-i", name, "-f", "UTF-8", join(dir, `${name}.UTF-8`)], { encoding: "utf8" });
+    const run = spawnSync("localedef", ["-i", name, "-f", "UTF-8", join(dir, `${name}.UTF-8`)],
+      { encoding: "utf8" });
     if (!existsSync(join(dir, `${name}.UTF-8`))) throw new Error(`localedef ${name}: ${run.stderr}`);
   }
   return dir;
@@ -200,7 +210,7 @@ export async function launch() {
   const contexts = [];
   let locales;
   return {
-    async newPage({ locale = "en-US", colorScheme = "light" } = {}) {
+    async newPage({ locale = "en-US", colorScheme = "light", timezone = process.env.TZ } = {}) {
       if (!(locale in processLocales)) throw new Error(`no process locale for ${locale}`);
       locales ??= compiledLocales();
       const home = mkdtempSync(join(tmpdir(), "vexmoor-webkit-"));
@@ -208,7 +218,7 @@ export async function launch() {
       writeFileSync(join(home, "config/gtk-3.0/gtk.css"), toolbarStyle);
       const env = { ...process.env, LANG: processLocales[locale], LOCPATH: locales,
         XDG_DATA_HOME: join(home, "data"), XDG_CACHE_HOME: join(home, "cache"),
-        XDG_CONFIG_HOME: join(home, "config") };
+        XDG_CONFIG_HOME: join(home, "config"), ...(timezone ? { TZ: timezone } : {}) };
       delete env.LC_ALL;
       delete env.LANGUAGE;
       const session = await startSession(process.env.WEBKIT_WEBDRIVER || "WebKitWebDriver", {
@@ -221,6 +231,7 @@ export async function launch() {
       });
       const browser = {
         session,
+        home,
         current: null,
         firstWindow: await session.call("GET", "/window"),
         async use(handle) {
