@@ -178,7 +178,13 @@ class Context {
 
   async close() {
     await this.browser.session.close();
-    rmSync(this.browser.home, { recursive: true, force: true });
+    // The browser's helper processes may still write to their caches a moment after it
+    // ends; a folder left behind in the temporary folder is no fault of the page.
+    try {
+      rmSync(this.browser.home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+    } catch (error) {
+      console.warn(`kept ${this.browser.home}: ${error.message}`);
+    }
   }
 }
 
