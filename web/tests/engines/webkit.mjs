@@ -224,7 +224,9 @@ export async function launch() {
       writeFileSync(join(home, "config/gtk-3.0/gtk.css"), toolbarStyle);
       const env = { ...process.env, LANG: processLocales[locale], LOCPATH: locales,
         XDG_DATA_HOME: join(home, "data"), XDG_CACHE_HOME: join(home, "cache"),
-        XDG_CONFIG_HOME: join(home, "config"), ...(timezone ? { TZ: timezone } : {}) };
+        XDG_CONFIG_HOME: join(home, "config"), ...(timezone ? { TZ: timezone } : {}),
+        // No shader cache, which the GPU process still writes as the session ends.
+        MESA_SHADER_CACHE_DISABLE: "true" };
       delete env.LC_ALL;
       delete env.LANGUAGE;
       const session = await startSession(process.env.WEBKIT_WEBDRIVER || "WebKitWebDriver", {
