@@ -249,39 +249,35 @@ describe("a batch while it runs", () => {
 
 describe("workers that break", () => {
   test("give every save its error row, and a single save its message beside Load File", async () => {
-    const context = await browser.newContext();
-    const page = await context.newPage();
-    const problems = [];
-    page.on("pageerror", (error) => problems.push(error.message));
     // Every worker the page starts stops at once with an error.
-    await page.addInitScript(() => {
+    const { page, problems } = await openPage(browser, { initScript: () => {
       const broken = URL.createObjectURL(new Blob(["throw new Error('broken')"], { type: "text/javascript" }));
       window.Worker = class extends Worker {
         constructor() {
           super(broken);
         }
       };
-    });
-    await page.goto(pageUrl);
-    await page.waitForSelector("body[data-ready=true]", { timeout: 20000 });
+    } });
     const chosen = saves.slice(0, 5);
     await page.setInputFiles("#batch", chosen.map((n) => join(folder, n)));
     const csv = (await downloadedCsv(page)).split("\n");
     assert.equal(csv[0], reportCsv([saves[0]], []).split("\n")[0]);
-    const broke = (name) => `Cannot read "${name}": Uncaught Error: broken`;
+    // Each engine words the worker's error its own way ("Uncaught Error: broken" in Chromium,
+    // "Script error." in WebKit).
+    const broke = (name) => new RegExp(`^Cannot read "${name.replace(/[.*+?^${}()|[\]\\]/g, "\\$&")}": .+`);
     const field = (text) => (/[",]/.test(text) ? `"${text.replace(/"/g, '""')}"` : text);
     assert.equal(csv.length, chosen.length + 2);
     chosen.forEach((name, i) => {
       assert.ok(csv[i + 1].startsWith(`${field(name)},`), csv[i + 1]);
-      assert.ok(csv[i + 1].endsWith(`,${field(broke(name))}`), csv[i + 1]);
+      // The error, the last field, is quoted for its quotes and the name's.
+      assert.ok(csv[i + 1].includes(`,"Cannot read ""${name.replace(/"/g, '""')}"": `) && csv[i + 1].endsWith('"'), csv[i + 1]);
     });
     assert.equal(await page.textContent("#counts button[data-kind=loadError]"), "5 load error (ошибка загрузки)");
 
     await page.setInputFiles("#file", join(folder, saves[0]));
     await page.waitForFunction(() => document.getElementById("loadError").textContent !== "");
-    assert.equal(await page.textContent("#loadError"), `${broke(saves[0])}.`);
+    assert.match(await page.textContent("#loadError"), broke(saves[0]));
     assert.equal(await page.textContent("#fileName"), "or drop a save anywhere on this page (или перетащите сохранение на страницу)");
     assert.deepEqual(problems, []);
-    await context.close();
   });
 });

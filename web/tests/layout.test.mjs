@@ -13,10 +13,9 @@ import {
 const scratch = scratchDir();
 const realSaves = readdirSync(realSavesDir).filter((n) => /\.(sav|SAV)$/.test(n))
   .map((n) => join(realSavesDir, n));
-// unc-test.sav extended past the calendar (turn 553 of 1000), so that its year has a note.
+// unc-test.sav at turn 553, past its calendar's last turn (540), so that its year has a note.
 const extended = readFileSync(join(realSavesDir, "unc-test.sav"));
 extended.writeInt32LE(553, 8891 + 64);
-extended.writeInt32LE(1000, 8891 + 600);
 const batch = [
   ...realSaves,
   writeSave(scratch, "extended.sav", extended),
