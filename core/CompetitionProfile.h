@@ -8,17 +8,27 @@
 #include <vector>
 
 #include "core/SaveIdentity.h"
+#include "core/SaveIntegrity.h"
 
 // The rules of a competition that a save can be checked against: which versions of the
-// game, difficulty levels and map sizes it allows, how many players a game must begin
-// with, which rules must be on or off, and whether outside tools may have touched a save.
-// Written as a JSON object (see README, "Competition profiles"):
+// game, difficulty levels and map sizes it allows, how many players and opponents a game
+// must begin with, which rules must be on or off, which outside tools may have touched a
+// save, which start files a game must come from, and which save of a game is asked for
+// (its turn or year, a victory stored in it). Written as a JSON object (see README,
+// "Competition profiles"):
 //   {"name": "...", "version": "24.10" | [...], "difficulty": "Deity" | 6 | [...],
-//    "mapSize": "Standard" | 2 | [...], "minPlayers": 8, "requiredRules": [...],
-//    "forbiddenRules": [...], "noFootprint": true, "fingerprint": "0123456789abcdef",
-//    "seed": 12345}
+//    "mapSize": "Standard" | 2 | [...], "minPlayers": 8,
+//    "minOpponents": 4 | {"Tiny": 2, "Small": 3, ...}, "requiredRules": [...],
+//    "forbiddenRules": [...], "noFootprint": true, "allowedMarks": [...] | "refusedMarks":
+//    [...], "fingerprint": "0123456789abcdef", "seed": 12345 | "startFiles": [{"name": ...,
+//    "fingerprint": ..., "seed": ...}, ...], "turn": 0 | {"from": 0, "to": 100},
+//    "year": -4000 | {...}, "victory": "any" | "human", "saves": [{"name": ..., "turn",
+//    "year" or "victory"}, ...]}
 // Only "name" is needed; a key left out checks nothing. "fingerprint" and "seed" name the
-// game of the competition's own start file, so that a save of any other game fails.
+// game of the competition's own start file, so that a save of any other game fails;
+// "startFiles" names several, and a save must come from one of them. "turn", "year" and
+// "victory" ask every save for that moment of the game; "saves" names the saves a
+// competition asks for, each by its own rules, and a save must be one of them.
 namespace vexmoor::core {
 
 // A difficulty level or world size a profile allows: a level, an index into the rules' list,
@@ -32,17 +42,72 @@ struct LevelChoice {
     bool operator==(const LevelChoice&) const = default;
 };
 
+// The fewest opponents (the players a game began with but one) on a map of a size; without
+// a size, on any map.
+struct OpponentMinimum {
+    std::optional<LevelChoice> mapSize;
+    std::int32_t opponents = 0;
+
+    bool operator==(const OpponentMinimum&) const = default;
+};
+
+// A start file of the competition, by the game it begins (either value, or both).
+struct StartFile {
+    std::string name;
+    std::optional<std::uint64_t> fingerprint;  // the game's, see core/SaveFingerprint.h
+    std::optional<std::uint32_t> seed;         // the world seed its map was made from
+
+    bool operator==(const StartFile&) const = default;
+};
+
+// Whole numbers from `from` to `to`, both included; an end left out is open. A single
+// number is a range from it to itself.
+struct NumberRange {
+    std::optional<std::int32_t> from;
+    std::optional<std::int32_t> to;
+
+    bool operator==(const NumberRange&) const = default;
+};
+
+// Which victory a save must hold: any stored victory, or one of a human player.
+enum class VictoryRule { Any, Human };
+
+// The moment of a game a save is asked for: its turn, its year, a victory stored in it.
+struct SaveMoment {
+    std::optional<NumberRange> turn;
+    std::optional<NumberRange> year;
+    std::optional<VictoryRule> victory;
+
+    bool operator==(const SaveMoment&) const = default;
+};
+
+// One of the saves a competition asks for ("4000 BC", "after the victory").
+struct AskedSave {
+    std::string name;
+    SaveMoment moment;
+
+    bool operator==(const AskedSave&) const = default;
+};
+
 struct CompetitionProfile {
     std::string name;
     std::vector<SaveVersion> versions;  // any when empty
     std::vector<LevelChoice> difficulties;
     std::vector<LevelChoice> mapSizes;
     std::optional<std::int32_t> minPlayers;
-    std::uint32_t requiredRules = 0;  // masks of kRuleFlags
+    std::vector<OpponentMinimum> minOpponents;  // the first whose size matches applies
+    std::uint32_t requiredRules = 0;            // masks of kRuleFlags
     std::uint32_t forbiddenRules = 0;
+    // Marks of outside tools, bits of footprintBits: noFootprint refuses every mark,
+    // allowedMarks every mark but those, refusedMarks those.
     bool noFootprint = false;
+    std::optional<std::uint32_t> allowedMarks;
+    std::uint32_t refusedMarks = 0;
     std::optional<std::uint64_t> fingerprint;  // the game's, see core/SaveFingerprint.h
     std::optional<std::uint32_t> seed;         // the world seed its map was made from
+    std::vector<StartFile> startFiles;         // instead of fingerprint and seed
+    SaveMoment moment;                         // asked of every save
+    std::vector<AskedSave> saves;              // a save must be one of these, when any
 };
 
 // The profile in a JSON text. Unknown keys, unknown rule names, a version the game never
@@ -71,7 +136,12 @@ struct ProfileVerdict {
     std::string name;  // the profile's
     bool ok = true;
     std::vector<std::string> reasons;
+    // Where the profile names start files: those the save's game comes from (more than one
+    // where their games cannot be told apart), none when it comes from none of them.
+    std::optional<std::vector<std::string>> startFiles;
+    // Where the profile names the saves it asks for: those this save is.
+    std::optional<std::vector<std::string>> saves;
 };
-ProfileVerdict checkProfile(const CompetitionProfile& profile, const SaveIdentity& identity);
+ProfileVerdict checkProfile(const CompetitionProfile& profile, const SaveReading& reading);
 
 }  // namespace vexmoor::core

@@ -13,9 +13,14 @@ namespace vexmoor::core {
 
 namespace {
 
+// Editors on Windows may begin a UTF-8 file with a byte order mark; RFC 8259 lets a reader
+// ignore it. Positions count from the text's first byte, the mark's included.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 class Reader {
   public:
-    explicit Reader(std::string_view text) : text_(text) {}
+    explicit Reader(std::string_view text)
+        : text_(text), at_(text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0) {}
 
     JsonValue document() {
         JsonValue value = this->value(0);
@@ -26,17 +31,7 @@ class Reader {
 
   private:
     [[noreturn]] void fail(std::string_view what) const {
-        std::int64_t line = 1, column = 1;
-        for (std::size_t i = 0; i < at_ && i < text_.size(); ++i) {
-            if (text_[i] == '\n') {
-                ++line;
-                column = 1;
-            } else if ((static_cast<unsigned char>(text_[i]) & 0xC0) != 0x80) {
-                ++column;
-            }
-        }
-        throw CoreError("line " + IntToStr(line) + ", column " + IntToStr(column) + ": " +
-                        std::string(what));
+        throw CoreError(jsonPlace(text_, at_) + ": " + std::string(what));
     }
 
     void skipSpace() {
@@ -69,6 +64,7 @@ class Reader {
         skipSpace();
         if (at_ == text_.size()) fail("unexpected end of the text");
         JsonValue value;
+        value.at = at_;
         const char c = text_[at_];
         if (c == '{') {
             value.kind = JsonValue::Kind::Object;
@@ -79,11 +75,12 @@ class Reader {
             do {
                 skipSpace();
                 if (at_ == text_.size() || text_[at_] != '"') fail("expected a key in quotes");
+                const std::size_t keyAt = at_;
                 std::string key = string();
                 if (!keys.insert(key).second) fail("the key \"" + key + "\" appears twice");
                 expect(':');
                 JsonValue member = this->value(depth + 1);
-                value.members.push_back({std::move(key), std::move(member)});
+                value.members.push_back({std::move(key), std::move(member), keyAt});
             } while (take(','));
             expect('}');
         } else if (c == '[') {
@@ -272,11 +269,21 @@ class Reader {
 
 }  // namespace
 
+std::string jsonPlace(std::string_view text, std::size_t at) {
+    std::int64_t line = 1, column = 1;
+    const std::size_t start = text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+    for (std::size_t i = start; i < at && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            ++column;
+        }
+    }
+    return "line " + IntToStr(line) + ", column " + IntToStr(column);
+}
+
 JsonValue readJson(std::string_view text) {
-    // Editors on Windows may begin a UTF-8 file with a byte order mark; RFC 8259 lets a
-    // reader ignore it.
-    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
     return Reader(text).document();
 }
 

@@ -22,16 +22,22 @@ struct JsonValue {
     std::string text;                 // a string, as UTF-8
     std::vector<JsonValue> items;     // an array
     std::vector<JsonMember> members;  // an object, in the text's order
+    std::size_t at = 0;               // the byte of the text where the value begins
 };
 
 struct JsonMember {
     std::string first;  // the key
     JsonValue second;
+    std::size_t keyAt = 0;  // the byte of the text where the key's opening quote is
 };
 
 // The value of text, a byte order mark at its start skipped. Takes time linear in the
 // text's length. Throws CoreError naming the line and column of the first fault.
 JsonValue readJson(std::string_view text);
+
+// Where byte at of text lies, as messages name it: "line 3, column 14" (lines counted from
+// 1 at each line feed, columns from 1 in characters, not bytes).
+std::string jsonPlace(std::string_view text, std::size_t at);
 
 // "a string", "a number", ... for messages.
 std::string_view jsonKindName(JsonValue::Kind kind);

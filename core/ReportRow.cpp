@@ -142,14 +142,40 @@ Value footprintValue(const ReportRow& row) {
     return listValue({marks.begin(), marks.end()}, ";");
 }
 
-// JSON: {"name", "ok", "reasons"}; CSV and the table: "ok" or "failed: " with the reasons.
+// The start files and asked-for saves a verdict names: "start file Open, save 4000 BC".
+std::string matchedText(const ProfileVerdict& verdict) {
+    std::string text;
+    const auto add = [&text](std::string_view what, const auto& names) {
+        if (!names || names->empty()) return;
+        if (!text.empty()) text += ", ";
+        text += std::string(what) + ' ';
+        for (std::size_t i = 0; i < names->size(); ++i)
+            text += (i > 0 ? " or " : "") + (*names)[i];
+    };
+    add("start file", verdict.startFiles);
+    add("save", verdict.saves);
+    return text;
+}
+
+// JSON: {"name", "ok", "reasons"}, with "startFiles" and "saves" where the profile names
+// them; CSV and the table: "ok" or "failed: " with the reasons, the start files and saves
+// matched in brackets after "ok" or "failed" ("ok (start file Open)").
 Value profileValue(const ReportRow& row) {
     if (!row.profile) return {};
     const ProfileVerdict& verdict = *row.profile;
     const Composite reasons = listValue({verdict.reasons.begin(), verdict.reasons.end()}, "; ");
-    return Composite{"{\"name\":" + jsonString(verdict.name) + ",\"ok\":" +
-                         (verdict.ok ? "true" : "false") + ",\"reasons\":" + reasons.json + '}',
-                     verdict.ok ? "ok" : "failed: " + reasons.csv};
+    std::string json = "{\"name\":" + jsonString(verdict.name) +
+                       ",\"ok\":" + (verdict.ok ? "true" : "false") +
+                       ",\"reasons\":" + reasons.json;
+    if (verdict.startFiles)
+        json += ",\"startFiles\":" +
+                listValue({verdict.startFiles->begin(), verdict.startFiles->end()}, "").json;
+    if (verdict.saves)
+        json += ",\"saves\":" + listValue({verdict.saves->begin(), verdict.saves->end()}, "").json;
+    const std::string matched = matchedText(verdict);
+    const std::string word =
+        std::string(verdict.ok ? "ok" : "failed") + (matched.empty() ? "" : " (" + matched + ')');
+    return Composite{json + '}', verdict.ok ? word : word + ": " + reasons.csv};
 }
 
 // The interval from the save before, when the row has one.
@@ -582,12 +608,16 @@ std::optional<std::string> valueText(const ReportRow& row, std::string_view key)
     return std::nullopt;
 }
 
+std::optional<Wording> yearNote(const SaveFacts& facts) {
+    if (!facts.gameRecord || !facts.year) return std::nullopt;
+    if (facts.calendar == TurnCalendar::BeyondStandard) return kBeyondCalendarNote;
+    if (facts.calendar == TurnCalendar::BeyondScenario) return kBeyondSaveCalendarNote;
+    return std::nullopt;
+}
+
 std::optional<Wording> valueNote(const ReportRow& row, std::string_view key) {
     if (!row.loadError.empty()) return std::nullopt;
-    if (key == "year" && row.facts.gameRecord && row.facts.year) {
-        if (row.facts.calendar == TurnCalendar::BeyondStandard) return kBeyondCalendarNote;
-        if (row.facts.calendar == TurnCalendar::BeyondScenario) return kBeyondSaveCalendarNote;
-    }
+    if (key == "year") return yearNote(row.facts);
     if (key == "reloads" && row.facts.reloads < 0) return kNoReloadRecordsNote;
     return std::nullopt;
 }
@@ -600,7 +630,8 @@ std::optional<std::string> notedText(const ReportRow& row, std::string_view key)
 }
 
 void checkRowProfile(ReportRow& row, const CompetitionProfile& profile) {
-    if (row.loadError.empty()) row.profile = checkProfile(profile, row.identity);
+    if (row.loadError.empty())
+        row.profile = checkProfile(profile, SaveReading{row.facts, row.identity, row.integrity});
 }
 
 std::string csvHeader(ProfileColumn profile, SeriesColumns series) {

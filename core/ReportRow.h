@@ -68,7 +68,8 @@ enum class SeriesColumns { Hidden, Shown };
 // mapSizeLevel, seed, fingerprint, victory, winner, turnLimit, rules (an object of the named
 // flags), footprint (an array of the marks), in a series its keys (the interval's null for a
 // series' first save, the continuity an array of flag names, continuityReasons "flag:
-// reason" for each), profile ({"name", "ok", "reasons"} or null), and error when there is
+// reason" for each), profile ({"name", "ok", "reasons"}, with
+// "startFiles" and "saves" where the profile names them; or null), and error when there is
 // one. A value the save does not hold is null. A save that could not be loaded has only file
 // and error; one whose reload control failed has maxReloads and light null. The file name's
 // bytes that are not UTF-8 are written as "\udcXX".
@@ -88,6 +89,8 @@ inline constexpr Wording kBeyondCalendarNote{"beyond the standard calendar",
 inline constexpr Wording kBeyondSaveCalendarNote{"beyond the save's calendar",
                                                  "за пределами календаря сохранения"};
 inline constexpr Wording kNoReloadRecordsNote{"no reload records", "нет записей о перезагрузках"};
+// The note beside a save's year where it is not its turn's (beyond the calendar), if any.
+std::optional<Wording> yearNote(const SaveFacts& facts);
 // The keys whose value may carry a note.
 inline constexpr std::string_view kNotedKeys[] = {"year", "reloads"};
 // The note beside key's value in this row, if any.

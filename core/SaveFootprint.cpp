@@ -1,5 +1,7 @@
 #include "core/SaveFootprint.h"
 
+#include <iterator>
+
 #include "core/BoundedImage.h"
 
 namespace vexmoor::core {
@@ -45,15 +47,21 @@ SaveFootprint readFootprint(const BoundedImage& image, std::int32_t gameRecord) 
     return footprint;
 }
 
+std::uint32_t footprintBits(const SaveFootprint& footprint) {
+    const bool set[] = {footprint.c3mt, footprint.powerbar, footprint.megaTrainerXl,
+                        footprint.c3xTrailerSize.has_value()};
+    static_assert(std::size(set) == kFootprintMarkNames.size());
+    std::uint32_t bits = 0;
+    for (std::size_t i = 0; i < std::size(set); ++i)
+        if (set[i]) bits |= 1u << i;
+    return bits;
+}
+
 FootprintMarks footprintMarks(const SaveFootprint& footprint) {
     FootprintMarks marks;
-    const auto add = [&marks](bool set, std::string_view name) {
-        if (set) marks.names[marks.count++] = name;
-    };
-    add(footprint.c3mt, "C3MT");
-    add(footprint.powerbar, "Powerbar");
-    add(footprint.megaTrainerXl, "MegaTrainer XL");
-    add(footprint.c3xTrailerSize.has_value(), "C3X");
+    const std::uint32_t bits = footprintBits(footprint);
+    for (std::size_t i = 0; i < kFootprintMarkNames.size(); ++i)
+        if (bits & (1u << i)) marks.names[marks.count++] = kFootprintMarkNames[i];
     return marks;
 }
 

@@ -23,8 +23,15 @@ struct SaveFootprint {
 // Reads the marks; gameRecord is the GAME record's position, 0 without one.
 SaveFootprint readFootprint(const BoundedImage& image, std::int32_t gameRecord);
 
-// The marks that are set, by name, in a fixed order: "C3MT", "Powerbar", "MegaTrainer XL",
-// "C3X".
+// The names of the marks, in the order they are always listed in; a mark's bit in
+// footprintBits is 1 << its index here.
+inline constexpr std::array<std::string_view, 4> kFootprintMarkNames{"C3MT", "Powerbar",
+                                                                     "MegaTrainer XL", "C3X"};
+
+// The marks that are set, one bit each (see kFootprintMarkNames).
+std::uint32_t footprintBits(const SaveFootprint& footprint);
+
+// The marks that are set, by name, in the order of kFootprintMarkNames.
 struct FootprintMarks {
     std::array<std::string_view, 4> names{};
     std::size_t count = 0;

@@ -99,8 +99,10 @@ std::optional<ShortName> nameOf(const BoundedImage& image, std::optional<RulesRa
 void readGameRecord(const BoundedImage& image, const GameRecord& game, SaveIdentity& identity) {
     identity.difficulty = game.signedField(image, kDifficultyAt);
     identity.players = game.signedField(image, kPlayersAt);
-    if (const std::optional<std::uint32_t> humans = game.field(image, kHumanPlayersAt))
+    if (const std::optional<std::uint32_t> humans = game.field(image, kHumanPlayersAt)) {
+        identity.humanPlayerBits = humans;
         identity.humanPlayers = std::popcount(*humans);
+    }
     if (identity.version && identity.version->major == kConquests)
         identity.rules = game.field(image, kRulesAt);
 

@@ -74,6 +74,7 @@ struct SaveIdentity {
     // Civilizations the game began with (barbarians not counted), and those in human hands.
     std::optional<std::int32_t> players;
     std::optional<std::int32_t> humanPlayers;
+    std::optional<std::uint32_t> humanPlayerBits;  // bit n set: player number n is human
 
     std::optional<std::int32_t> mapWidth;
     std::optional<std::int32_t> mapHeight;

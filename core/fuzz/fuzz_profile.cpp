@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         const vexmoor::core::CompetitionProfile profile =
             vexmoor::core::parseCompetitionProfile(text);
-        vexmoor::core::checkProfile(profile, vexmoor::core::SaveIdentity{});
+        vexmoor::core::checkProfile(profile, vexmoor::core::SaveReading{});
     } catch (const vexmoor::core::CoreError&) {
     }
     return 0;

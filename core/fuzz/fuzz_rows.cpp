@@ -120,12 +120,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } catch (const core::CoreError& e) {
             fail("a save's own profile is refused: " + e.message() + ": " + own);
         }
-        const core::ProfileVerdict verdict = core::checkProfile(profile, row.identity);
+        const core::SaveReading reading{row.facts, row.identity, row.integrity};
+        const core::ProfileVerdict verdict = core::checkProfile(profile, reading);
         if (!verdict.ok)
             fail("a save fails its own profile: " + verdict.reasons.front() + ": " + own);
         profile.seed = row.identity.worldSeed ? *row.identity.worldSeed + 1 : 7;
-        if (core::checkProfile(profile, row.identity).ok)
-            fail("a save meets another map's profile");
+        if (core::checkProfile(profile, reading).ok) fail("a save meets another map's profile");
         core::checkRowProfile(row, profile);
         break;
     }

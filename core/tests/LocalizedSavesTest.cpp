@@ -85,7 +85,8 @@ TEST(LocalizedSavesTest, TheLevelNotItsNameMeetsAProfile) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.game);
-        EXPECT_EQ(checkProfile(deity, rowOf(c.image).identity).reasons, c.reasons);
+        const ReportRow row = rowOf(c.image);
+        EXPECT_EQ(checkProfile(deity, {row.facts, row.identity, row.integrity}).reasons, c.reasons);
     }
 }
 

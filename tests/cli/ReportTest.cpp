@@ -25,6 +25,7 @@
 
 #include "core/Utf8Text.h"
 #include "tests/support/SaveBuilder.h"
+#include "tests/support/SeriesSaves.h"
 #include "tests/support/TerminalText.h"
 
 extern char** environ;
@@ -447,6 +448,57 @@ TEST_F(ReportFaultsTest, AProfileJudgesEachSaveBesideItsLight) {
     EXPECT_TRUE(lines(vexmoor({saves}).out)[0].endsWith("  Integrity"));
 }
 
+// The example profiles of competitions on the real saves as a referee gets them: unc-test
+// (a game going on, 4 players on a tiny map) at turn 0 (4000 BC), at turn 80 (1000 BC) and
+// as it is (turn 258), and cotm162 (the turn after its human player's victory).
+TEST_F(ReportFaultsTest, TheExampleProfilesOfCompetitions) {
+    const QByteArray saves = VEXMOOR_TEST_DATA_DIR "/civ3-saves/";
+    const std::string unc = readAll(saves + "unc-test.sav").toStdString();
+    const auto writeBytes = [&](const QByteArray& name, const std::string& bytes) {
+        QFile file(QFile::decodeName(path(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes.data(), qint64(bytes.size()));
+    };
+    writeBytes("1-4000bc.sav", testing::SeriesSave(unc).turn(0).bytes());
+    writeBytes("2-1000bc.sav", testing::SeriesSave(unc).turn(80).bytes());
+    writeBytes("3-1340ad.sav", unc);
+    writeBytes("4-cotm162.sav", readAll(saves + "cotm162.SAV").toStdString());
+    const struct {
+        const char* profile;
+        std::vector<QByteArray> cells;  // the profile's cell of each save, as CSV writes it
+    } cases[] = {
+        {"hall-of-fame-conquests.json",
+         {"ok (save 4000 BC)",
+          "\"failed: not a save the profile asks for: 4000 BC (year -1000, not -4000) or after "
+          "the victory (no victory stored)\"",
+          "\"failed: not a save the profile asks for: 4000 BC (year 1340, not -4000) or after "
+          "the victory (no victory stored)\"",
+          "ok (save after the victory)"}},
+        {"quick-start-1000bc.json",
+         {"\"failed: year -4000, not -1000\"", "ok", "\"failed: year 1340, not -1000\"",
+          "\"failed: year 1230, not -1000\""}},
+        {"cotm162-three-classes.json",
+         {"\"failed: map size Tiny, not Standard; 4 players, fewer than 8; another game: "
+          "fingerprint 20c443559b2f43f5, not 551b5070bd303f41 (Open), 0000000000000c01 "
+          "(Conquest) or 0000000000000c02 (Predator); another map: seed 492735, not 319381626 "
+          "(Open, Conquest, Predator); no victory stored\"",
+          "", "", "ok (start file Open)"}},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = vexmoor(
+            {"--csv", "--profile", VEXMOOR_PROFILES_DIR "/" + QByteArray(c.profile), folder});
+        EXPECT_EQ(run.status, 0) << run.err.data();
+        const QList<QByteArray> rows = lines(run.out);
+        ASSERT_EQ(rows.size(), 5) << run.out.data();
+        for (std::size_t i = 0; i < c.cells.size(); ++i) {
+            if (c.cells[i].isEmpty()) continue;  // as the first, another game
+            EXPECT_TRUE(rows[qsizetype(i) + 1].endsWith("," + c.cells[i] + ","))
+                << c.profile << "\n"
+                << rows[qsizetype(i) + 1].data();
+        }
+    }
+}
+
 TEST_F(ReportFaultsTest, EveryShippedProfileIsValid) {
     const QDir shipped(QStringLiteral(VEXMOOR_PROFILES_DIR));
     const QStringList names = shipped.entryList({"*.json"}, QDir::Files);
@@ -478,8 +530,8 @@ TEST_F(ReportFaultsTest, AProfileThatCannotBeUsedEndsTheCommandBeforeAnySave) {
         {folder, "Cannot read the profile \"" + folder + "\": "},
         {path("unknown-rule.json"),
          "The profile \"" + path("unknown-rule.json") +
-             "\" is not valid: \"forbiddenRules\": \"barbarians\" is not a rule this program "
-             "reads"},
+             "\" is not valid: line 1, column 48: \"forbiddenRules\": \"barbarians\" is not a "
+             "rule this program reads"},
         {path("broken.json"), "The profile \"" + path("broken.json") +
                                   "\" is not valid: line 3, column 1: expected a key in quotes"},
     };
@@ -512,7 +564,8 @@ TEST_F(ReportFaultsTest, ProfilesThatAreNotPlainFilesOrHoldControlCharacters) {
         {"/dev/zero", "Cannot read the profile \"/dev/zero\": it is not a regular file"},
         {"", "Cannot read the profile \"\": No such file or directory"},
         {path("escape.json"),
-         "The profile \"" + path("escape.json") + "\" is not valid: unknown key \"\\u001b[2J\\n\""},
+         "The profile \"" + path("escape.json") +
+             "\" is not valid: line 1, column 17: unknown key \"\\u001b[2J\\n\""},
     };
     for (const auto& [file, message] : cases) {
         for (const char* command : {"report", "watch"}) {

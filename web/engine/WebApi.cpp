@@ -177,11 +177,16 @@ std::string describe(const core::SaveReading& reading, const char* decimalSepara
 constexpr std::string_view kRefereeKeys[] = {"version", "difficulty", "players",
                                              "mapSize", "footprint",  "fingerprint"};
 
-// A competition's verdict: profileName, profileOk and profileReasons.
+// A competition's verdict: profileName, profileOk and profileReasons, and where the profile
+// names them, the start files (profileStartFiles) and asked-for saves (profileSaves) the
+// save matched.
 JsonText& addProfile(JsonText& json, const core::ProfileVerdict& verdict) {
-    return json.add("profileName", verdict.name)
+    json.add("profileName", verdict.name)
         .add("profileOk", verdict.ok)
         .add("profileReasons", verdict.reasons);
+    if (verdict.startFiles) json.add("profileStartFiles", *verdict.startFiles);
+    if (verdict.saves) json.add("profileSaves", *verdict.saves);
+    return json;
 }
 
 // The profile a page passes back as the text vx_profile took; none when it is empty.
@@ -368,8 +373,8 @@ EMSCRIPTEN_KEEPALIVE const char* vx_check_profile(Engine* engine, const char* pr
     return answerOrError(engine, [&] {
         const core::SaveReading reading = readingOf(readingText);
         JsonText json;
-        return addProfile(json, core::checkProfile(core::parseCompetitionProfile(profileText),
-                                                   reading.identity))
+        return addProfile(json,
+                          core::checkProfile(core::parseCompetitionProfile(profileText), reading))
             .finish();
     });
 }
