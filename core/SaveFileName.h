@@ -5,8 +5,9 @@
 
 namespace vexmoor::core {
 
-// Whether an entry of a folder named name stands for a save: its name ends in ".sav" in any
-// case. The game writes ".SAV", but copies, archives and other systems hand saves over as
+// Whether an entry of a folder or of a zip archive named name (its own name, without the
+// folders above it) stands for a save: its name ends in ".sav" in any case. The game writes ".SAV",
+// but copies, archives and other systems hand saves over as
 // ".sav", ".Sav" or ".sAv", and a referee's report must not leave one out. The name is
 // bytes; only the ASCII letters of the extension are compared, without regard to case.
 constexpr bool isSaveFileName(std::string_view name) {

@@ -17,6 +17,7 @@
 #include "savefile/FilePath.h"
 #include "savefile/SaveFiles.h"
 #include "savefile/SaveStream.h"
+#include "savefile/ZipArchiveFile.h"
 
 namespace vexmoor {
 
@@ -27,9 +28,14 @@ const CommandErrors errors("expand");
 // The name that stands for standard input (as IN) and standard output (as OUT).
 constexpr char kStandardStream[] = "-";
 
+// IN as a file, standard input, or an entry of an archive ("ARCHIVE.zip:PATH").
 void load(core::SaveImage& image, const QByteArray& in) {
     if (in == kStandardStream) {
         readSaveStream(image, STDIN_FILENO, in);
+        image.commitLoad();
+    } else if (const std::optional<ArchiveEntryName> named = archiveEntryName(in)) {
+        const ZipArchiveFile archive(named->archive);
+        archive.readEntry(image, archive.entryNamed(named->entry));
         image.commitLoad();
     } else {
         LoadSaveFile(image, in);
@@ -69,6 +75,7 @@ int expand(const QList<QByteArray>& arguments) {
     describeCommand(parser,
                     QStringLiteral("Writes the save IN to OUT expanded (a plain save unchanged),\n"
                                    "with IN's modification time cut to an even second.\n"
+                                   "ARCHIVE.zip:PATH as IN reads the entry PATH of a zip archive.\n"
                                    "- as IN reads standard input, as OUT writes standard output."));
     parser.addPositionalArgument(QStringLiteral("IN"), QStringLiteral("The save to read."));
     parser.addPositionalArgument(QStringLiteral("OUT"), QStringLiteral("The file to write."));
@@ -88,6 +95,13 @@ int expand(const QList<QByteArray>& arguments) {
     }
     const QByteArray in = files[0].toLatin1();
     const QByteArray out = files[1].toLatin1();
+    // The save of an archive's entry never goes over the archive, which holds more.
+    if (const std::optional<ArchiveEntryName> named = archiveEntryName(in);
+        named && sameFile(named->archive, out)) {
+        errors.write(QStringLiteral("not writing a save over the archive %1 it comes from")
+                         .arg(displayPath(named->archive)));
+        return 1;
+    }
     try {
         core::SaveImage image;
         load(image, in);

@@ -100,12 +100,11 @@ constexpr std::size_t kRowsAheadPerJob = 4;
 
 }  // namespace
 
-void makeRowsInOrder(
-    const std::vector<RowSource>& sources, int jobs,
-    const std::function<core::ReportRow(const QByteArray&, core::SaveImage&)>& load,
-    const std::function<bool(core::ReportRow)>& take) {
+void makeRowsInOrder(const std::vector<RowSource>& sources, int jobs,
+                     const std::function<core::ReportRow(const RowSource&, core::SaveImage&)>& load,
+                     const std::function<bool(core::ReportRow)>& take) {
     const auto rowOf = [&](const RowSource& source, core::SaveImage& image) {
-        return source.known ? *source.known : load(source.file, image);
+        return source.known ? *source.known : load(source, image);
     };
     // Every job's image is taken before any job starts, as many as the process may map;
     // a job whose image or thread is refused is left out, the rows are the same.

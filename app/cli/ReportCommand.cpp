@@ -22,6 +22,7 @@
 #include "core/SaveImage.h"
 #include "core/SaveSeries.h"
 #include "savefile/FilePath.h"
+#include "savefile/ZipArchiveFile.h"
 
 namespace vexmoor {
 
@@ -81,19 +82,63 @@ class RowWriter {
     int seriesWritten_ = 0;
 };
 
+// Adds the rows of an archive's saves to sources, each folder in it a series of its own
+// (numbered on from seriesCount); an archive that cannot be read is a row of its own, and so
+// is the end of a directory that ends early. False when it holds no save, which is told.
+bool addArchive(const QByteArray& path, std::vector<RowSource>& sources,
+                std::vector<int>& seriesOfSource, int& seriesCount) {
+    const auto unloaded = [&](const QString& message) {
+        sources.push_back({path,
+                           std::make_shared<const core::ReportRow>(
+                               core::unloadedRow(path.toStdString(), message.toStdString())),
+                           nullptr});
+        seriesOfSource.push_back(seriesCount++);
+    };
+    std::shared_ptr<const ZipArchiveFile> archive;
+    try {
+        archive = std::make_shared<const ZipArchiveFile>(path);
+    } catch (const AppError& e) {
+        unloaded(e.message());
+        return true;
+    }
+    const std::vector<core::ZipSave> saves = core::savesInZip(archive->directory());
+    sources.reserve(sources.size() + saves.size());
+    seriesOfSource.reserve(sources.capacity());
+    std::optional<std::string_view> folder;
+    for (const core::ZipSave& save : saves) {
+        if (folder != save.folder) {
+            folder = save.folder;
+            ++seriesCount;
+        }
+        const core::ZipEntry& entry = archive->directory().entries[save.entry];
+        sources.push_back(
+            {archive->entryPath(entry), nullptr,
+             std::make_shared<const ArchiveEntry>(ArchiveEntry{archive, save.entry})});
+        seriesOfSource.push_back(seriesCount - 1);
+    }
+    if (!archive->directory().fault.empty()) {
+        unloaded(archive->faultMessage());
+    } else if (saves.empty()) {
+        errors.write(QStringLiteral("no saves in ") + displayPath(path));
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int report(const QList<QByteArray>& arguments) {
     const QString usage = QStringLiteral(
         "vexmoor report [--json|--csv] [--days N] [--sessions X] [--min-minutes M] "
-        "[--profile FILE] [--jobs N] [--series] FILE|FOLDER...");
+        "[--profile FILE] [--jobs N] [--series] FILE|FOLDER|ARCHIVE.zip...");
     QCommandLineParser parser;
     describeCommand(
         parser,
         QStringLiteral(
             "Loads each save as \"Load File\" does and prints its statistics and the reload\n"
             "control's verdict. A FOLDER stands for every file directly in it whose name\n"
-            "ends in .sav, in any case (.SAV, .Sav); - reads a save from standard input."));
+            "ends in .sav, in any case (.SAV, .Sav), an ARCHIVE.zip for every such save in\n"
+            "it (rows named ARCHIVE.zip/PATH); - reads a save from standard input."));
     const ReportOptions options(parser);
     const QCommandLineOption jobsOption(
         QStringLiteral("jobs"),
@@ -102,14 +147,15 @@ int report(const QList<QByteArray>& arguments) {
     parser.addOption(jobsOption);
     const QCommandLineOption seriesOption(
         QStringLiteral("series"),
-        QStringLiteral("Check the saves as one game's series: each FOLDER is one series and the "
-                       "FILE arguments together one more. Each save is judged against the one "
+        QStringLiteral("Check the saves as one game's series: each FOLDER is one series, as is "
+                       "each folder in an ARCHIVE.zip, and the FILE arguments together one more. "
+                       "Each save is judged against the one "
                        "before it by turn and playing time; the exit status is 1 when a series "
                        "is not continuous."));
     parser.addOption(seriesOption);
     parser.addPositionalArgument(QStringLiteral("FILE"),
-                                 QStringLiteral("Saves or folders of saves."),
-                                 QStringLiteral("FILE|FOLDER..."));
+                                 QStringLiteral("Saves, folders or zip archives of saves."),
+                                 QStringLiteral("FILE|FOLDER|ARCHIVE.zip..."));
 
     OutputChannel out(STDOUT_FILENO);
     if (const std::optional<int> status = parseOrAnswer(parser, usage, arguments, out, errors))
@@ -142,10 +188,11 @@ int report(const QList<QByteArray>& arguments) {
     // A folder of any size under any limit of memory: what cannot be had, the listing of a
     // folder, an image, a row, ends the command with the one message, never an abort.
     try {
-        // Every save in command-line order, a folder's in name order; a folder that cannot
-        // be listed is a row of its own, and one that holds no save is told on stderr. With
-        // --series each folder is a series, numbered from 1 in command-line order, and the
-        // files together are one more, numbered where the first is.
+        // Every save in command-line order, a folder's in name order, an archive's folder by
+        // folder (core::savesInZip); a folder or archive that cannot be read is a row of its
+        // own, and one that holds no save is told on stderr. With --series each folder is a
+        // series (each folder in an archive too), numbered from 1 in command-line order, and
+        // the files together are one more, numbered where the first is.
         std::vector<RowSource> sources;
         std::vector<int> seriesOfSource;  // the index of each source's series
         int seriesCount = 0;
@@ -153,9 +200,13 @@ int report(const QList<QByteArray>& arguments) {
         bool emptyFolder = false;
         for (const QString& text : files) {
             const QByteArray argument = text.toLatin1();
+            if (argument != kStandardInput && isZipName(argument) && !isFolder(argument)) {
+                if (!addArchive(argument, sources, seriesOfSource, seriesCount)) emptyFolder = true;
+                continue;
+            }
             if (argument == kStandardInput || !isFolder(argument)) {
                 if (!filesSeries) filesSeries = seriesCount++;
-                sources.push_back({argument, nullptr});
+                sources.push_back({argument, nullptr, nullptr});
                 seriesOfSource.push_back(*filesSeries);
                 continue;
             }
@@ -169,13 +220,14 @@ int report(const QList<QByteArray>& arguments) {
                 sources.reserve(sources.size() + std::size_t(saves.size()));
                 seriesOfSource.reserve(sources.capacity());
                 for (const QByteArray& file : saves) {
-                    sources.push_back({file, nullptr});  // the path's bytes are shared
+                    sources.push_back({file, nullptr, nullptr});  // the path's bytes are shared
                     seriesOfSource.push_back(series);
                 }
             } catch (const AppError& e) {
-                sources.push_back(
-                    {argument, std::make_shared<const core::ReportRow>(core::unloadedRow(
-                                   argument.toStdString(), e.message().toStdString()))});
+                sources.push_back({argument,
+                                   std::make_shared<const core::ReportRow>(core::unloadedRow(
+                                       argument.toStdString(), e.message().toStdString())),
+                                   nullptr});
                 seriesOfSource.push_back(series);
             }
         }
@@ -189,8 +241,11 @@ int report(const QList<QByteArray>& arguments) {
         // refused; the rows stay the same.
         makeRowsInOrder(
             sources, jobsWithinAddressSpace(jobs),
-            [&](const QByteArray& file, core::SaveImage& image) {
-                core::ReportRow row = loadReportRow(file, image, parameters);
+            [&](const RowSource& source, core::SaveImage& image) {
+                core::ReportRow row =
+                    source.archived ? loadArchivedRow(*source.archived->archive,
+                                                      source.archived->entry, image, parameters)
+                                    : loadReportRow(source.file, image, parameters);
                 if (profile) core::checkRowProfile(row, *profile);
                 return row;
             },

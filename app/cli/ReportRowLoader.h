@@ -6,6 +6,7 @@
 #include "core/ReloadControl.h"
 #include "core/ReportRow.h"
 #include "core/SaveImage.h"
+#include "savefile/ZipArchiveFile.h"
 
 namespace vexmoor {
 
@@ -30,5 +31,9 @@ inline constexpr char kStandardInput[] = "-";
 // the reason.
 core::ReportRow loadReportRow(const QByteArray& file, core::SaveImage& image,
                               const core::ReloadParameters& parameters);
+
+// The same for the save that entry of archive holds: its row is named archive/entry.
+core::ReportRow loadArchivedRow(const ZipArchiveFile& archive, std::size_t entry,
+                                core::SaveImage& image, const core::ReloadParameters& parameters);
 
 }  // namespace vexmoor

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,6 +18,7 @@
 
 #include "core/SaveImage.h"
 #include "tests/support/SeriesSaves.h"
+#include "tests/support/ZipBuilder.h"
 
 namespace vexmoor {
 namespace {
@@ -101,6 +103,7 @@ class SeriesReportTest : public ::testing::Test {
     void write(const QString& folder, const std::vector<std::pair<QString, std::string>>& saves) {
         ASSERT_TRUE(QDir(dir_.path()).mkdir(folder));
         for (const auto& [name, bytes] : saves) {
+            written_.push_back({(folder + '/' + name).toStdString(), bytes});
             QFile file(path(folder + '/' + name));
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             ASSERT_EQ(file.write(bytes.data(), qint64(bytes.size())), qint64(bytes.size()));
@@ -110,6 +113,7 @@ class SeriesReportTest : public ::testing::Test {
     QString path(const QString& name) const { return dir_.filePath(name); }
 
     QTemporaryDir dir_;
+    std::vector<std::pair<std::string, std::string>> written_;  // path in dir_, bytes
 };
 
 TEST_F(SeriesReportTest, EachFolderIsASeriesWithItsFlags) {
@@ -183,6 +187,48 @@ TEST_F(SeriesReportTest, TheTableHasAHeadingPerSeriesAndTheIntervalBesideEachRow
               "reloads back");
     EXPECT_TRUE(rows[11].endsWith("  reloads back: 2 reloads, below 3 at turn 254"))
         << rows[11].data();
+}
+
+// The players' folders zipped, every other save stored: each folder in the archive is a
+// series, as the folders are, with the same rows and flags, named ARCHIVE.zip/FOLDER/NAME.
+TEST_F(SeriesReportTest, EachFolderOfAnArchiveIsASeries) {
+    testing::ZipBuilder builder;
+    for (std::size_t i = 0; i < written_.size(); ++i)
+        builder.add(
+            {.name = written_[i].first,
+             .data = written_[i].second,
+             .deflated = i % 2 == 0,
+             .unixTime = std::uint32_t(QFileInfo(path(QString::fromStdString(written_[i].first)))
+                                           .lastModified()
+                                           .toSecsSinceEpoch())});
+    const std::string archive = builder.bytes();
+    QFile file(path("players.zip"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(archive.data(), qint64(archive.size()));
+    file.close();
+
+    QStringList folders;
+    for (const char* folder : {"clean", "cut", "mark", "other", "reloads", "replayed"})
+        folders << path(folder);
+    for (const QStringList& form : {QStringList{"--json"}, QStringList{"--csv"}, QStringList{}}) {
+        const Outcome fromFolders = report(QStringList{"--series"} + form + folders);
+        const Outcome fromArchive =
+            report(QStringList{"--series"} + form + QStringList{path("players.zip")});
+        EXPECT_EQ(fromArchive.status, 1) << fromArchive.err.data();
+        EXPECT_EQ(fromArchive.err, "");
+        // The names and the columns they widen aside, every row is the same.
+        QByteArray expected = fromFolders.out;
+        expected.replace((dir_.path() + '/').toUtf8(), "X/");
+        QByteArray got = fromArchive.out;
+        got.replace(path("players.zip/").toUtf8(), "X/");
+        const auto squeezed = [](QByteArray text) {
+            while (text.contains("  "))
+                text.replace("  ", " ");
+            return text;
+        };
+        EXPECT_EQ(squeezed(got).toStdString(), squeezed(expected).toStdString())
+            << form.join(' ').toStdString();
+    }
 }
 
 // The files given together are one series, numbered where the first of them stands; the

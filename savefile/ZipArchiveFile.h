@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <optional>
+
+#include "core/SaveImage.h"
+#include "core/ZipArchive.h"
+#include "savefile/SystemCalls.h"
+
+namespace vexmoor {
+
+// Whether a path names a zip archive by its name: it ends in ".zip" in any ASCII case.
+bool isZipName(const QByteArray& path);
+
+// An entry of an archive named as "ARCHIVE.zip:PATH": the archive, the entry's name.
+struct ArchiveEntryName {
+    QByteArray archive;
+    QByteArray entry;
+};
+
+// The archive and entry that argument names, where it is "ARCHIVE.zip:PATH" (".zip" in any
+// case), no file of that whole name exists and ARCHIVE.zip is a regular file; none
+// otherwise, when argument is a file's name.
+std::optional<ArchiveEntryName> archiveEntryName(const QByteArray& argument);
+
+// A zip archive of saves, open for reading: its central directory, read when it is opened,
+// and each entry's save read into a SaveImage as readSaveFile reads a file. The archive is
+// opened once and read with pread, so any thread may read its entries at once. Nothing is
+// ever written under an entry's name.
+class ZipArchiveFile {
+  public:
+    // Opens path (a regular file only, opened without waiting, as readSaveFile opens a
+    // save) and reads its directory. Throws AppError "Cannot read the archive "PATH": REASON"
+    // where it cannot be opened or is no zip archive; a directory that ends early keeps the
+    // entries before (directory().fault says why).
+    explicit ZipArchiveFile(const QByteArray& path);
+    ~ZipArchiveFile();
+    ZipArchiveFile(const ZipArchiveFile&) = delete;
+    ZipArchiveFile& operator=(const ZipArchiveFile&) = delete;
+
+    const QByteArray& path() const { return path_; }
+    const core::ZipDirectory& directory() const { return directory_; }
+    // The name that stands for an entry in rows and messages: PATH/NAME, the entry's name
+    // as the archive stores it.
+    QByteArray entryPath(const core::ZipEntry& entry) const;
+    // The message of the archive's directory fault, for its row.
+    QString faultMessage() const;
+
+    // Reads the entry's save into image's spare buffer (core::readZipEntry), with its time:
+    // the entry's own, as an extra field gives it or else its MS-DOS local time, the
+    // archive's where it has none. Throws AppError with the reason.
+    void readEntry(core::SaveImage& image, const core::ZipEntry& entry) const;
+
+    // The entry of that name (its bytes as stored), not a folder. Throws AppError where the
+    // archive holds none or several.
+    const core::ZipEntry& entryNamed(const QByteArray& name) const;
+
+  private:
+    std::size_t readAt(std::uint64_t offset, std::uint8_t* to, std::size_t length) const;
+    std::int64_t entryTime(const core::ZipEntry& entry) const;
+
+    mutable SystemCalls calls_;
+    QByteArray path_;
+    int fd_ = -1;
+    std::uint64_t size_ = 0;
+    std::int64_t modified_ = 0;
+    core::ZipDirectory directory_;
+};
+
+}  // namespace vexmoor
