@@ -43,32 +43,74 @@ std::optional<ArchiveEntryName> archiveEntryName(const QByteArray& argument) {
     return std::nullopt;
 }
 
+class ZipArchiveFile::Open {
+  public:
+    // Opens path without waiting (a FIFO put there cannot hold the read), a regular file
+    // only; the same file as expected where one is given.
+    Open(const QByteArray& path, const struct stat* expected) : path_(path) {
+        if (path.contains('\0')) cannotRead(path, reason(EINVAL));
+        fd_ = calls_.open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0);
+        if (fd_ < 0) cannotRead(path, reason(errno));
+        if (calls_.fstat(fd_, &info_) != 0) fail(reason(errno));
+        if (!S_ISREG(info_.st_mode)) fail(QStringLiteral("it is not a regular file"));
+        if (expected && (info_.st_dev != expected->st_dev || info_.st_ino != expected->st_ino ||
+                         info_.st_size != expected->st_size ||
+                         info_.st_mtim.tv_sec != expected->st_mtim.tv_sec ||
+                         info_.st_mtim.tv_nsec != expected->st_mtim.tv_nsec))
+            fail(QStringLiteral("it changed after its directory was read"));
+    }
+    ~Open() {
+        if (fd_ >= 0) calls_.close(fd_);
+    }
+    Open(const Open&) = delete;
+    Open& operator=(const Open&) = delete;
+
+    const struct stat& info() const { return info_; }
+
+    // Up to length bytes at offset, fewer only at the end of the file as it was opened.
+    std::size_t readAt(std::uint64_t offset, std::uint8_t* to, std::size_t length) {
+        const std::uint64_t size = std::uint64_t(info_.st_size);
+        std::size_t done = 0;
+        while (done < length && offset + done < size) {
+            const ssize_t got = uninterrupted(
+                [&] { return calls_.pread(fd_, to + done, length - done, off_t(offset + done)); });
+            if (got < 0) fail(reason(errno));
+            if (got == 0) break;  // shorter than when it was opened
+            done += std::size_t(got);
+        }
+        return done;
+    }
+
+    core::ZipArchiveReader reader() {
+        return [this](std::uint64_t offset, std::uint8_t* to, std::size_t length) {
+            return readAt(offset, to, length);
+        };
+    }
+
+  private:
+    [[noreturn]] void fail(const QString& why) {
+        calls_.close(fd_);
+        fd_ = -1;
+        cannotRead(path_, why);
+    }
+
+    SystemCalls calls_;
+    QByteArray path_;
+    int fd_ = -1;
+    struct stat info_ {};
+};
+
 ZipArchiveFile::ZipArchiveFile(const QByteArray& path) : path_(path) {
-    if (path.contains('\0')) cannotRead(path, reason(EINVAL));
-    fd_ = calls_.open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0);
-    if (fd_ < 0) cannotRead(path, reason(errno));
+    Open archive(path, nullptr);
+    identity_ = archive.info();
     try {
-        struct stat info {};
-        if (calls_.fstat(fd_, &info) != 0) cannotRead(path, reason(errno));
-        if (!S_ISREG(info.st_mode)) cannotRead(path, QStringLiteral("it is not a regular file"));
-        size_ = std::uint64_t(info.st_size);
-        modified_ = info.st_mtim.tv_sec;
-        directory_ =
-            core::readZipArchive([this](std::uint64_t offset, std::uint8_t* to,
-                                        std::size_t length) { return readAt(offset, to, length); },
-                                 size_);
+        directory_ = core::readZipArchive(archive.reader(), std::uint64_t(identity_.st_size));
     } catch (const core::CoreError& e) {
-        calls_.close(fd_);
         cannotRead(path, QString::fromStdString(e.message()));
-    } catch (...) {
-        calls_.close(fd_);
-        throw;
     }
 }
 
-ZipArchiveFile::~ZipArchiveFile() {
-    calls_.close(fd_);
-}
+ZipArchiveFile::~ZipArchiveFile() = default;
 
 QByteArray ZipArchiveFile::entryPath(const core::ZipEntry& entry) const {
     return path_ + '/' + QByteArray::fromStdString(entry.name);
@@ -79,25 +121,12 @@ QString ZipArchiveFile::faultMessage() const {
         .arg(displayPath(path_), QString::fromStdString(directory_.fault));
 }
 
-std::size_t ZipArchiveFile::readAt(std::uint64_t offset, std::uint8_t* to,
-                                   std::size_t length) const {
-    std::size_t done = 0;
-    while (done < length && offset + done < size_) {
-        const ssize_t got = uninterrupted(
-            [&] { return calls_.pread(fd_, to + done, length - done, off_t(offset + done)); });
-        if (got < 0) cannotRead(path_, reason(errno));
-        if (got == 0) break;  // shorter than when it was opened
-        done += std::size_t(got);
-    }
-    return done;
-}
-
 std::int64_t ZipArchiveFile::entryTime(const core::ZipEntry& entry) const {
     if (entry.modified) return *entry.modified;
     const core::DosTime& t = entry.dosTime;
     const QDateTime local(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second),
                           Qt::LocalTime);
-    return local.isValid() ? local.toSecsSinceEpoch() : modified_;
+    return local.isValid() ? local.toSecsSinceEpoch() : identity_.st_mtim.tv_sec;
 }
 
 const core::ZipEntry& ZipArchiveFile::entryNamed(const QByteArray& name) const {
@@ -123,13 +152,10 @@ const core::ZipEntry& ZipArchiveFile::entryNamed(const QByteArray& name) const {
 
 void ZipArchiveFile::readEntry(core::SaveImage& image, const core::ZipEntry& entry) const {
     image.discardRead();
+    Open archive(path_, &identity_);
     try {
-        core::readZipEntry(
-            image, displayPath(entryPath(entry)).toStdString(), entry,
-            [this](std::uint64_t offset, std::uint8_t* to, std::size_t length) {
-                return readAt(offset, to, length);
-            },
-            entryTime(entry));
+        core::readZipEntry(image, displayPath(entryPath(entry)).toStdString(), entry,
+                           archive.reader(), entryTime(entry));
     } catch (const core::CoreError& e) {
         throw AppError(QString::fromStdString(e.message()));
     }

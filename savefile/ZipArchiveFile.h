@@ -25,10 +25,12 @@ struct ArchiveEntryName {
 // otherwise, when argument is a file's name.
 std::optional<ArchiveEntryName> archiveEntryName(const QByteArray& argument);
 
-// A zip archive of saves, open for reading: its central directory, read when it is opened,
-// and each entry's save read into a SaveImage as readSaveFile reads a file. The archive is
-// opened once and read with pread, so any thread may read its entries at once. Nothing is
-// ever written under an entry's name.
+// A zip archive of saves: its central directory, read when it is made, and each entry's
+// save read into a SaveImage as readSaveFile reads a file. The archive is open only while
+// its directory or an entry is read (a report of thousands of archives holds no descriptor
+// for each), and read with pread, so any thread may read its entries at once; an archive
+// that is no longer the file whose directory was read (another inode, size or time) is
+// refused. Nothing is ever written under an entry's name.
 class ZipArchiveFile {
   public:
     // Opens path (a regular file only, opened without waiting, as readSaveFile opens a
@@ -58,14 +60,12 @@ class ZipArchiveFile {
     const core::ZipEntry& entryNamed(const QByteArray& name) const;
 
   private:
-    std::size_t readAt(std::uint64_t offset, std::uint8_t* to, std::size_t length) const;
+    // The archive open for reading, the file whose directory was read (or is read now).
+    class Open;
     std::int64_t entryTime(const core::ZipEntry& entry) const;
 
-    mutable SystemCalls calls_;
     QByteArray path_;
-    int fd_ = -1;
-    std::uint64_t size_ = 0;
-    std::int64_t modified_ = 0;
+    struct stat identity_ {};  // of the file whose directory was read
     core::ZipDirectory directory_;
 };
 
