@@ -105,7 +105,9 @@ std::optional<std::string> notedText(const ReportRow& row, std::string_view key)
 // leading '\'', so that a spreadsheet shows it instead of running it as a formula. The
 // rules are the names of the flags that are set, separated by ';' ("none" when none is);
 // the footprint its marks separated by ';'; the profile "ok" or "failed: " and its reasons
-// separated by "; "; the continuity its flags separated by ';', its reasons by "; ".
+// separated by "; ", the start files and saves it matched in brackets after "ok" or
+// "failed" ("ok (start file Open)"); the continuity its flags separated by ';', its reasons
+// by "; ".
 std::string csvHeader(ProfileColumn profile = ProfileColumn::Hidden,
                       SeriesColumns series = SeriesColumns::Hidden);
 std::string csvLine(const ReportRow& row, ProfileColumn profile = ProfileColumn::Hidden,
