@@ -175,9 +175,14 @@ TEST(RowSchema, EveryFormOfARowIsValid) {
     SchemaCheck check(schema);
     const QString saves = kTestData + "/civ3-saves/";
     const QString profile = QStringLiteral(VEXMOOR_PROFILES_DIR "/conquests-1.22-deity.json");
+    // Profiles whose verdicts name the start files and the saves matched.
+    const QString classes = QStringLiteral(VEXMOOR_PROFILES_DIR "/cotm162-three-classes.json");
+    const QString hallOfFame = QStringLiteral(VEXMOOR_PROFILES_DIR "/hall-of-fame-conquests.json");
     const QStringList runs[] = {
         {saves, saves + "missing.sav"},
         {"--series", "--profile", profile, saves, saves + "cotm162.SAV", saves + "missing.sav"},
+        {"--profile", classes, saves},
+        {"--profile", hallOfFame, saves},
         // Not a save, and a reload control that cannot judge it: an error beside the facts.
         {"--sessions", "1e18", kTestData + "/implode-vectors/aiai.txt"},
     };
