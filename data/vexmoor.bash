@@ -44,7 +44,7 @@ _vexmoor() {
         if [[ $cur == -* ]]; then
             COMPREPLY=($(compgen -W "$report_options --jobs" -- "$cur"))
         else
-            _filedir '@([sS][aA][vV]|[zZ][iI][pP])'
+            _filedir '[sS][aA][vV]|[zZ][iI][pP]'
         fi
         ;;
     watch)

@@ -3,13 +3,16 @@
 
 set -l commands expand report watch help version
 
-# Saves (*.sav, *.SAV) and folders, for the window, report and expand.
+# Saves (*.sav, *.SAV) and folders, for the window and report; with "zip", zip archives too
+# (*.zip, *.ZIP), which report reads as folders.
 function __vexmoor_saves
     set -l token (commandline -ct)
+    set -l ends 'sav|SAV'
+    contains zip $argv; and set ends 'sav|SAV|zip|ZIP'
     for path in $token*
         if test -d $path
             printf '%s/\n' $path
-        else if string match -qr '\.(sav|SAV)$' -- $path
+        else if string match -qr "\.($ends)\$" -- $path
             echo $path
         end
     end
@@ -47,5 +50,5 @@ for command in report watch
 end
 complete -c vexmoor -n '__fish_seen_subcommand_from expand' -s h -l help -d 'Show the help'
 complete -c vexmoor -n '__fish_seen_subcommand_from report' -l jobs -x -d 'Load N saves at a time'
-complete -c vexmoor -n '__fish_seen_subcommand_from report' -a '(__vexmoor_saves)'
+complete -c vexmoor -n '__fish_seen_subcommand_from report' -a '(__vexmoor_saves zip)'
 complete -c vexmoor -n '__fish_seen_subcommand_from watch' -a '(__fish_complete_directories)'
