@@ -382,7 +382,7 @@ TEST_F(ReportFaultsTest, AFolderStandsForItsSavesWhateverTheCaseOfTheirExtension
     const QByteArray saves[] = {"a.SAV", "b.Sav", "c.sav", "d.sAv"};
     for (const QByteArray& name : saves)
         write(name, SaveBuilder().pad(8).game(100, 3725000).rpls("TTTE"));
-    for (const QByteArray& name : {"e.txt", "f.sav.bak", "gsav"})
+    for (const char* name : {"e.txt", "f.sav.bak", "gsav"})
         write(name, SaveBuilder().pad(8).game(100, 3725000).rpls("TTTE"));
     const Outcome run = vexmoor({"--json", folder});
     EXPECT_EQ(run.status, 0) << run.err.data();
