@@ -1,9 +1,9 @@
 // The report's rows of up to four saves (whole ones built as the game lays them out, or the
 // fuzzer's bytes, or saves that could not be loaded), under names of any bytes: checked
-// against a profile made from the first save's own identity, which it must meet, and one it
-// must fail; judged as a series and one by one as a watched folder sees them; and written in
-// every form. Every JSON line must be one object of valid JSON, every CSV line must have the
-// header's number of fields, the table's cells one per column.
+// against a profile made from the first save's own identity and moment, which it must meet,
+// and one it must fail; judged as a series and one by one as a watched folder sees them; and
+// written in every form. Every JSON line must be one object of valid JSON, every CSV line must have
+// the header's number of fields, the table's cells one per column.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -27,20 +27,36 @@ using fuzzing::fail;
 
 namespace {
 
-// A profile of the values the identity holds, each as the identity has it.
-std::string profileOf(const core::SaveIdentity& id) {
+// A profile of the values the save holds, each as the save has it: its identity, the fewest
+// opponents on its size of map, its own marks of outside tools, and its moment (turn, year,
+// victory) both at the top and as the one save it asks for.
+std::string profileOf(const core::SaveReading& reading) {
+    const core::SaveIdentity& id = reading.identity;
+    const core::SaveFacts& facts = reading.facts;
     std::string json = R"({"name": "own")";
     if (id.version) json += R"(, "version": ")" + core::saveVersionText(*id.version) + '"';
     if (id.difficulty && *id.difficulty >= 0 && *id.difficulty < 64)
         json += ", \"difficulty\": " + core::IntToStr(*id.difficulty);
-    if (id.worldSize && *id.worldSize >= 0 && *id.worldSize < 64)
-        json += ", \"mapSize\": " + core::IntToStr(*id.worldSize);
-    if (id.players && *id.players >= 1 && *id.players <= 64)
+    const bool sized = id.worldSize && *id.worldSize >= 0 && *id.worldSize < 64;
+    if (sized) json += ", \"mapSize\": " + core::IntToStr(*id.worldSize);
+    if (id.players && *id.players >= 1 && *id.players <= 64) {
         json += ", \"minPlayers\": " + core::IntToStr(*id.players);
+        if (sized)
+            json += ", \"minOpponents\": {\"" + core::IntToStr(*id.worldSize) +
+                    "\": " + core::IntToStr(*id.players - 1) + '}';
+    }
     if (id.fingerprint)
         json += R"(, "fingerprint": ")" + core::fingerprintText(*id.fingerprint) + '"';
     if (id.worldSeed) json += ", \"seed\": " + core::IntToStr(*id.worldSeed);
-    if (core::footprintMarks(id.footprint).empty()) json += ", \"noFootprint\": true";
+    const core::FootprintMarks marks = core::footprintMarks(id.footprint);
+    if (marks.empty()) {
+        json += ", \"noFootprint\": true";
+    } else {
+        std::string names;
+        for (const std::string_view mark : marks)
+            names += (names.empty() ? "\"" : ", \"") + std::string(mark) + '"';
+        json += ", \"allowedMarks\": [" + names + ']';
+    }
     if (id.rules) {
         std::string on, off;
         for (const core::RuleFlag& flag : core::kRuleFlags)
@@ -48,6 +64,15 @@ std::string profileOf(const core::SaveIdentity& id) {
         if (!on.empty()) json += ", \"requiredRules\": [" + on.substr(0, on.size() - 1) + ']';
         if (!off.empty()) json += ", \"forbiddenRules\": [" + off.substr(0, off.size() - 1) + ']';
     }
+    std::string moment;
+    if (facts.gameRecord && facts.turnAsRead >= 0 && facts.turnAsRead <= 100000)
+        moment += ", \"turn\": " + core::IntToStr(facts.turnAsRead);
+    if (facts.gameRecord && facts.year && !core::yearNote(facts) && *facts.year >= -1000000 &&
+        *facts.year <= 1000000)
+        moment += ", \"year\": " + core::IntToStr(*facts.year);
+    if (id.state == core::GameState::Won) moment += R"(, "victory": "any")";
+    json += moment;
+    if (!moment.empty()) json += R"(, "saves": [{"name": "this")" + moment + "}]";
     return json + '}';
 }
 
@@ -113,17 +138,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The first loaded save meets a profile of its own identity, and fails one of another map.
     for (core::ReportRow& row : rows) {
         if (!row.loadError.empty()) continue;
-        const std::string own = profileOf(row.identity);
+        const core::SaveReading reading{row.facts, row.identity, row.integrity};
+        const std::string own = profileOf(reading);
         core::CompetitionProfile profile;
         try {
             profile = core::parseCompetitionProfile(own);
         } catch (const core::CoreError& e) {
             fail("a save's own profile is refused: " + e.message() + ": " + own);
         }
-        const core::SaveReading reading{row.facts, row.identity, row.integrity};
         const core::ProfileVerdict verdict = core::checkProfile(profile, reading);
         if (!verdict.ok)
             fail("a save fails its own profile: " + verdict.reasons.front() + ": " + own);
+        if (!profile.saves.empty() && verdict.saves != std::vector<std::string>{"this"})
+            fail("a save is not the one save its own profile asks for: " + own);
         profile.seed = row.identity.worldSeed ? *row.identity.worldSeed + 1 : 7;
         if (core::checkProfile(profile, reading).ok) fail("a save meets another map's profile");
         core::checkRowProfile(row, profile);
