@@ -28,7 +28,9 @@
 // game of the competition's own start file, so that a save of any other game fails;
 // "startFiles" names several, and a save must come from one of them. "turn", "year" and
 // "victory" ask every save for that moment of the game; "saves" names the saves a
-// competition asks for, each by its own rules, and a save must be one of them.
+// competition asks for, each by its own rules, and a save must be one of them. The year is
+// the one the save's facts give by its own calendar (SaveFacts::year); a save without one,
+// or whose turn lies beyond its calendar, has no year to meet.
 namespace vexmoor::core {
 
 // A difficulty level or world size a profile allows: a level, an index into the rules' list,
