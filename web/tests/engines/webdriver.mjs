@@ -21,17 +21,31 @@ export class WebDriverError extends Error {}
 // call(method, path, body) for the session's commands, close() to end it and the driver.
 export async function startSession(binary, { env, capabilities }) {
   const port = await freePort();
+  // In a process group of its own, so that ending the session ends the browser the driver
+  // started as well: a browser left behind holds the driver's stderr open, and with it this
+  // process, which then never ends.
   const driver = spawn(binary, [`--port=${port}`, "--host=127.0.0.1"], {
-    env, stdio: ["ignore", "ignore", "pipe"],
+    env, stdio: ["ignore", "ignore", "pipe"], detached: true,
   });
+  const endAll = () => {
+    try {
+      process.kill(-driver.pid, "SIGKILL");
+    } catch {
+      // Every process of the group has ended already.
+    }
+    driver.stderr.destroy();
+  };
   let stderr = "";
   driver.stderr.on("data", (chunk) => { stderr = (stderr + chunk).slice(-4000); });
   const exited = new Promise((resolve) => driver.once("exit", resolve));
   const base = `http://127.0.0.1:${port}`;
 
-  async function request(method, path, body) {
+  async function request(method, path, body, signal = AbortSignal.timeout(200000)) {
     const response = await fetch(base + path, {
       method,
+      // No command of the tests takes this long; a browser that stopped answering fails
+      // the test instead of holding the run.
+      signal,
       headers: { "content-type": "application/json; charset=utf-8" },
       body: body === undefined ? undefined : JSON.stringify(body),
     });
@@ -49,7 +63,7 @@ export async function startSession(binary, { env, capabilities }) {
       break;
     } catch (error) {
       if (tries > 100 || driver.exitCode !== null) {
-        driver.kill();
+        endAll();
         throw new Error(`${binary} did not start: ${error.message}\n${stderr}`);
       }
       await new Promise((resolve) => setTimeout(resolve, 50));
@@ -59,7 +73,7 @@ export async function startSession(binary, { env, capabilities }) {
   try {
     session = await request("POST", "/session", { capabilities: { alwaysMatch: capabilities } });
   } catch (error) {
-    driver.kill();
+    endAll();
     throw new Error(`${binary} opened no session: ${error.message}\n${stderr}`);
   }
   const prefix = `/session/${session.sessionId}`;
@@ -68,11 +82,11 @@ export async function startSession(binary, { env, capabilities }) {
     call: (method, path, body) => request(method, prefix + path, body),
     async close() {
       try {
-        await request("DELETE", prefix);
+        await request("DELETE", prefix, undefined, AbortSignal.timeout(10000));
       } catch {
         // The browser may have gone already; the driver is ended below either way.
       }
-      driver.kill();
+      endAll();
       await exited;
     },
   };
