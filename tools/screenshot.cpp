@@ -65,11 +65,12 @@ int main(int argc, char** argv) {
     types += 'E';
     try {
         vexmoor::testing::SaveBuilder()
-            .raw("CIV3")  // a whole save: no integrity warning beside the light
+            .civ3()  // a whole save: no integrity warning beside the light
             .pad(996)
             .game(230, 112'020'000)
             .pad(500)
             .rpls(types)
+            .end()
             .writeTo(save);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "vexmoor-screenshot: %s\n", error.what());

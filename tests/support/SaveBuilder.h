@@ -16,9 +16,17 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 
 namespace vexmoor::testing {
 
-// Builds synthetic save images: filler, a GAME record and an RPLS section, in any order.
+// Builds synthetic save images: filler, a GAME record and an RPLS section, in any order. A
+// save that opens with civ3() and closes its RPLS section with end() is whole; one without
+// either reads as not whole (not a Civ3 save, truncated).
 class SaveBuilder {
   public:
+    // The four letters a Civ3 save opens with.
+    SaveBuilder& civ3() {
+        bytes_.append("CIV3");
+        return *this;
+    }
+
     // n filler bytes.
     SaveBuilder& pad(int n, char byte = '\0') {
         bytes_.append(n, byte);

@@ -36,6 +36,7 @@ using testing::kRed;
 using testing::kYellow;
 using testing::redSave;
 using testing::SaveBuilder;
+using testing::wholeSave;
 using testing::WindowTest;
 using testing::yellowSave;
 
@@ -256,7 +257,7 @@ TEST_F(WindowTest, LoadShowsTheSaveThroughTheOpenDialog) {
          kRed,
          true},
         {"late.SAV",
-         SaveBuilder().pad(8).game(540, 36'000'000).rpls("TTE"),
+         wholeSave(540, 36'000'000, "TTE"),
          {"540", " 10: 0: 0", "1", " 10: 0: 0", "2050", "0,2", "20"},
          kGreen,
          false},
@@ -473,7 +474,7 @@ TEST_F(WindowTest, LightWordsFollowItsColour) {
 TEST_F(WindowTest, RegionalSettingsAreReadAgainWhenTheyChange) {
     window->setLocale(QLocale("en_US"));  // sends the locale-change event
     // Edit7 still holds the comma text of the start: now it is no number.
-    const SaveBuilder save = SaveBuilder().pad(8).game(80, 3'725'000).rpls("TTTE");
+    const SaveBuilder save = wholeSave(80, 3'725'000, "TTTE");
     load(writeSave("game.SAV", save));
     EXPECT_EQ(errors.shown, QStringList{"'1,5' is not a valid floating point value."});
     EXPECT_EQ(text("Edit12"), "3/14/2004 9:05:32 PM");

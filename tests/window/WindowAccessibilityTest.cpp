@@ -17,6 +17,7 @@
 namespace vexmoor {
 namespace {
 
+using testing::greenSave;
 using testing::redSave;
 using testing::WindowTest;
 using testing::yellowSave;
@@ -143,10 +144,9 @@ class ThemeTest : public WindowTest {
     // Shows each colour of the light and checks the window at each.
     void expectReadableThroughALoad() {
         expectReadable("at start");
-        retype("Edit6", "20");
+        load(writeSave("green.SAV", greenSave()));
         ASSERT_EQ(lightColor(), testing::kGreen);
         expectReadable("green light");
-        retype("Edit6", "30");
         load(writeSave("yellow.SAV", yellowSave()));
         ASSERT_EQ(lightColor(), testing::kYellow);
         expectReadable("yellow light");

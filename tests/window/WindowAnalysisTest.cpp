@@ -15,6 +15,7 @@ using testing::kGreen;
 using testing::kRed;
 using testing::kYellow;
 using testing::SaveBuilder;
+using testing::wholeSave;
 using testing::WindowTest;
 using testing::yellowSave;
 
@@ -160,7 +161,7 @@ TEST_F(WindowAnalysisTest, EveryEvaluationOfALoadShowsItsAllowance) {
         ASSERT_EQ(text("Edit10"), "2");
         if (c.tickedBefore) box()->click();
         QSignalSpy allowances(edit("Edit10"), &QLineEdit::textChanged);
-        loadSave(SaveBuilder().pad(8).game(100, 36'000'000, c.marked).rpls("TTTE"));
+        loadSave(wholeSave(100, 36'000'000, "TTTE", c.marked));
         QStringList shown;
         for (const QList<QVariant>& arguments : allowances)
             shown.append(arguments.at(0).toString());
@@ -172,7 +173,7 @@ TEST_F(WindowAnalysisTest, EveryEvaluationOfALoadShowsItsAllowance) {
 }
 
 TEST_F(WindowAnalysisTest, AnErrorAtTheTickEndsTheAnalysisThere) {
-    loadSave(SaveBuilder().pad(8).game(10, 60000).rpls("TTTTTE"));
+    loadSave(wholeSave(10, 60000, "TTTTTE"));
     retype("Edit6", "abc");
     errors.shown.clear();
     loadSave(yellowSave(true));
@@ -196,7 +197,7 @@ TEST_F(WindowAnalysisTest, AnErrorInTheFinalEvaluationLeavesOnlyTheLight) {
     loadSave(yellowSave());
     edit("Edit8")->setText("");
     errors.shown.clear();
-    loadSave(SaveBuilder().pad(8).game(200, 7200000).rpls("TE"));
+    loadSave(wholeSave(200, 7200000, "TE"));
     EXPECT_EQ(errors.shown, QStringList{"'' is not a valid integer value."});
     expectShown({"200", "850", "  2: 0: 0", "0", "  2: 0: 0", "0"});
     EXPECT_EQ(text("Edit10"), "2");
@@ -251,8 +252,8 @@ TEST_F(WindowAnalysisTest, AllowanceAndLight) {
             edit("Edit6")->setText(c.days);
             edit("Edit7")->setText(QString(c.sessionsPerDay).replace(',', separator));
             edit("Edit8")->setText(c.minMinutes);
-            SaveBuilder save = SaveBuilder().pad(8).game(100, c.playSeconds * 1000);
-            if (c.reloads >= 0) save.rpls(std::string(c.reloads + 1, 'T') + 'E');
+            SaveBuilder save = SaveBuilder().civ3().pad(4).game(100, c.playSeconds * 1000);
+            if (c.reloads >= 0) save.rpls(std::string(c.reloads + 1, 'T') + 'E').end();
             loadSave(save);
             if (c.ticked) box()->click();
             EXPECT_EQ(text("Edit10"), c.allowance);

@@ -14,9 +14,11 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 
 #include "app/window/ErrorReporter.h"
 #include "app/window/FileDialogs.h"
@@ -61,14 +63,32 @@ class RecordedErrors : public ErrorReporter {
 
 inline const QColor kRed(255, 0, 0), kYellow(255, 255, 0), kGreen(0, 128, 0);
 
+// A whole save: "CIV3", filler, the GAME record of turn and playing time, and reload records
+// of types (SaveBuilder::rpls) that the save's end follows.
+inline SaveBuilder wholeSave(std::int32_t turn, std::int32_t playMilliseconds,
+                             std::string_view types, bool edited = false) {
+    return SaveBuilder()
+        .civ3()
+        .pad(96)
+        .game(turn, playMilliseconds, edited)
+        .pad(40)
+        .rpls(types)
+        .end();
+}
+
 // Turn 100 after 1:02:05 of play with two reloads: allowance 2.07, the light yellow.
 inline SaveBuilder yellowSave(bool edited = false) {
-    return SaveBuilder().pad(100).game(100, 3'725'000, edited).pad(40).rpls("TTTE");
+    return wholeSave(100, 3'725'000, "TTTE", edited);
 }
 
 // The same game with five reloads: red.
 inline SaveBuilder redSave() {
-    return SaveBuilder().pad(100).game(100, 3'725'000).pad(40).rpls("TTTTTTE");
+    return wholeSave(100, 3'725'000, "TTTTTTE");
+}
+
+// The same game with one reload: green.
+inline SaveBuilder greenSave() {
+    return wholeSave(100, 3'725'000, "TTE");
 }
 
 class WindowTest : public ::testing::Test {

@@ -29,8 +29,9 @@ TEST_F(WindowTest, ANotWholeSaveShowsItsReasonBesideTheLight) {
     EXPECT_TRUE(warning->isVisible());
     EXPECT_TRUE(warning->text().contains("truncated")) << warning->text().toStdString();
 
-    // The synthetic saves have no "CIV3" header.
-    load(std::optional<QString>(writeSave("game.SAV", yellowSave())));
+    // Without its "CIV3" header.
+    load(std::optional<QString>(
+        writeSave("game.SAV", SaveBuilder().pad(100).game(100, 3'725'000).pad(40).rpls("TTTE"))));
     EXPECT_TRUE(warning->text().contains("not a Civ3 save"));
     EXPECT_EQ(lightColor(), kYellow);  // the light itself stays as judged
 }
