@@ -219,12 +219,13 @@ constexpr std::string_view heading(std::string_view key) {
     return factLabel(key)->english;
 }
 
+// The light where the row's lamp shows a colour; else why not.
 std::string lightCell(const ReportRow& row) {
-    if (!row.verdict) return "error: " + row.controlError;
-    std::string cell(lightName(row.verdict->light));
-    if (row.integrity != Integrity::Ok)
-        cell += " (" + std::string(integrityText(row.integrity)) + ')';
-    return cell;
+    const Lamp lamp = rowLamp(row);
+    if (lamp.state == LampState::NotJudged) return "error: " + row.controlError;
+    if (lamp.state == LampState::NotWhole)
+        return "not whole: " + std::string(integrityText(row.integrity));
+    return std::string(lightName(lamp.colour));
 }
 
 // Every key of a row, in the order of JSON and CSV; the table shows those with a header in
@@ -290,7 +291,8 @@ constexpr Field kFields[] = {
      [](const ReportRow& r, std::string_view) { return lightCell(r); },
      [](const ReportRow& r) {
          // Green, yellow, red: by how far the reloads go.
-         return r.verdict ? std::optional<double>(int(r.verdict->light)) : std::nullopt;
+         const Light colour = rowLamp(r).colour;
+         return colour != Light::None ? std::optional<double>(int(colour)) : std::nullopt;
      }},
     {"integrity", Presence::WhenLoaded,
      [](const ReportRow& r) { return Value(std::string(integrityText(r.integrity))); },
@@ -627,6 +629,19 @@ std::optional<std::string> notedText(const ReportRow& row, std::string_view key)
     const std::optional<Wording> note = valueNote(row, key);
     if (text && note) *text += " (" + std::string(note->english) + ')';
     return text;
+}
+
+Lamp rowLamp(const ReportRow& row) {
+    // A control that failed leaves the row without any verdict: its error comes first.
+    if (!row.loadError.empty()) return loadErrorLamp();
+    if (!row.verdict) return notJudgedLamp();
+    return saveLamp(row.integrity, *row.verdict, row.facts.edited);
+}
+
+std::vector<RowKind> rowKinds(const ReportRow& row) {
+    std::vector<RowKind> kinds{*rowKindOf(rowLamp(row).state)};
+    if (row.profile && !row.profile->ok) kinds.push_back(RowKind::ProfileFailed);
+    return kinds;
 }
 
 void checkRowProfile(ReportRow& row, const CompetitionProfile& profile) {

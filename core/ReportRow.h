@@ -8,6 +8,7 @@
 
 #include "core/CompetitionProfile.h"
 #include "core/FactTexts.h"
+#include "core/Lamp.h"
 #include "core/ReloadControl.h"
 #include "core/SaveFacts.h"
 #include "core/SaveHeader.h"
@@ -43,6 +44,13 @@ ReportRow unloadedRow(std::string file, std::string error);
 // not end the row: it keeps the facts and carries the error instead of a verdict.
 ReportRow judgedRow(std::string file, std::string fileTime, const SaveReading& reading,
                     const ReloadParameters& parameters);
+
+// What a person sees of the row's verdict, the first that holds: a load error, a control that
+// failed, a save that is not whole, else the light (core/Lamp.h).
+Lamp rowLamp(const ReportRow& row);
+
+// The kinds the row counts under: its lamp's, and failing the profile besides.
+std::vector<RowKind> rowKinds(const ReportRow& row);
 
 // Checks a loaded row's save against a competition's profile (a row that could not be
 // loaded has no save to check).
@@ -129,15 +137,16 @@ std::span<const ReportColumn> reportColumns(ProfileColumn profile = ProfileColum
 // decimalSeparator), each with its control characters escaped (escapedControls): a file
 // named "b\r\x1b[1A.sav" shows as "b\r\u001b[1A.sav" and cannot rewrite a terminal's lines. A save
 // that could not be loaded has two cells: the file and "error: " with the reason; a failed reload
-// control gives "error: " in the light's cell. The light of a save that is not whole carries the
-// reason: "green (truncated)". In a series the continuity's cell is "first save" or "continuous"
-// without a flag, else each flag with its reason.
+// control gives "error: " in the light's cell. A save that is not whole shows no colour there but
+// the reason: "not whole: truncated". In a series the continuity's cell is "first save" or
+// "continuous" without a flag, else each flag with its reason.
 std::vector<std::string> tableCells(const ReportRow& row, std::string_view decimalSeparator,
                                     ProfileColumn profile = ProfileColumn::Hidden,
                                     SeriesColumns series = SeriesColumns::Hidden);
 
 // What a column sorted ByValue orders the rows by, one per column: a number (the light by
-// its severity), or nothing where the row has none (and for the columns sorted ByText).
+// its severity, where it shows a colour), or nothing where the row has none (and for the
+// columns sorted ByText).
 std::vector<std::optional<double>> sortValues(const ReportRow& row,
                                               ProfileColumn profile = ProfileColumn::Hidden,
                                               SeriesColumns series = SeriesColumns::Hidden);

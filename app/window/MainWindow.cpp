@@ -30,6 +30,7 @@
 #include "app/window/TextContrast.h"
 #include "app/window/WindowFonts.h"
 #include "core/CoreError.h"
+#include "core/FactTexts.h"
 #include "core/NumberText.h"
 #include "core/SaveFacts.h"
 #include "core/SaveIntegrity.h"
@@ -104,13 +105,15 @@ MainWindow::MainWindow(FileDialogs& dialogs, ErrorReporter& errors, QWidget* par
     fields_.sessions->setText(QStringLiteral("1") + fromUtf8(decimalSeparator()) + u'5');
     fields_.minMinutes->setText(QStringLiteral("30"));
 
-    // Beside the light, in the form's free corner: shown only for a file that is not a
-    // whole save, so that the window of a whole one is the form alone.
-    integrityWarning_ = new QLabel(ui_->ClientArea);
+    // Right below the light, across the window: shown only for a file that is not a whole
+    // save, so that the window of a whole one is the form alone. The window grows by it.
+    integrityWarning_ = new QLabel(this);
     integrityWarning_->setObjectName(QStringLiteral("IntegrityWarning"));
-    integrityWarning_->setGeometry(357, 313, 106, 30);
     integrityWarning_->setWordWrap(true);
-    integrityWarning_->setFont(windowFont());  // "⚠" and the save's own words
+    integrityWarning_->setTextFormat(Qt::PlainText);
+    integrityWarning_->setContentsMargins(8, 4, 8, 4);
+    integrityWarning_->setFont(windowFont());  // "⚠" and the words of both languages
+    integrityWarning_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     // On the banner's pale yellow, with its own text colour, whatever the theme.
     QPalette warningLook = integrityWarning_->palette();
     warningLook.setColor(QPalette::Window, kBannerColor);
@@ -118,6 +121,7 @@ MainWindow::MainWindow(FileDialogs& dialogs, ErrorReporter& errors, QWidget* par
     integrityWarning_->setPalette(warningLook);
     integrityWarning_->setAutoFillBackground(true);
     integrityWarning_->hide();
+    ui_->FormLayout->addWidget(integrityWarning_);
 
     // Below the form, closed: the window is the form alone until it opens.
     details_ = new DetailsPanel(this);
@@ -180,10 +184,10 @@ void MainWindow::applyLook() {
         ui_->GroupBox1->setStyle(frameStyle);
     }
 
-    // The light fills with the button colour, which showLight replaces.
+    // The light fills with the button colour, which showLamp replaces.
     fields_.light->setBackgroundRole(QPalette::Button);
     fields_.light->setAutoFillBackground(true);
-    showLight(core::Light::None, false);
+    showLamp(core::noSaveLamp());
     nameFields();
 
     // A file dropped anywhere on the window is loaded; the fields take no drops of text.
@@ -281,7 +285,8 @@ void MainWindow::evaluateReloads() {
     const core::ReloadVerdict verdict =
         core::judgeReloads(parameters, playSeconds_, reloads_, edited);
     showText(fields_.allowance, core::IntToStr(verdict.allowance));
-    showLight(verdict.light, edited);
+    // Only a whole save on show lights up: before any load the allowance is the period's.
+    showLamp(image_.hasLoaded() ? core::saveLamp(integrity_, verdict, edited) : core::noSaveLamp());
 }
 
 void MainWindow::setEditedMark(bool edited) {
@@ -293,8 +298,9 @@ void MainWindow::setEditedMark(bool edited) {
     evaluateReloads();
 }
 
-void MainWindow::showLight(core::Light light, bool edited) {
+void MainWindow::showLamp(const core::Lamp& lamp) {
     QFrame* panel = fields_.light;
+    const core::Light light = lamp.colour;
     if (light == core::Light::None) {
         panel->setPalette(QPalette());
     } else {
@@ -305,8 +311,12 @@ void MainWindow::showLight(core::Light light, bool edited) {
         panel->setPalette(palette);
     }
     // The colour in words, for those who cannot tell red from green and for screen
-    // readers, which hear the light's name.
-    const QString words = fromUtf8(core::lightMeaning(light, edited));
+    // readers, which hear the light's name; without a colour, why there is none, in both
+    // languages.
+    const QString words =
+        light == core::Light::None
+            ? QString::fromStdString(core::bilingual(lamp.words.english, lamp.words.russian))
+            : fromUtf8(lamp.words.english);
     panel->setToolTip(words);
     panel->setAccessibleDescription(words);
     QString name =
@@ -354,7 +364,7 @@ void MainWindow::showSave() {
     // The warning stands before anything can fail: it belongs to the image now loaded.
     showIntegrity(reading.integrity);
     details_->showReading(reading);
-    fitDetails();
+    fitBelowForm(formAreaHeight());
     const core::SaveFacts& facts = reading.facts;
     if (facts.gameRecord) {
         showText(fields_.turn, core::IntToStr(facts.turnAsRead));
@@ -379,14 +389,22 @@ void MainWindow::showSave() {
 
 void MainWindow::showIntegrity(core::Integrity integrity) {
     integrity_ = integrity;
-    if (integrity == core::Integrity::Ok) {
-        integrityWarning_->hide();
-        return;
+    const bool whole = integrity == core::Integrity::Ok;
+    if (!whole) {
+        // The light of the save before is no verdict on this one, even where the evaluation
+        // that follows fails.
+        const core::Lamp lamp = core::notWholeLamp(integrity);
+        showLamp(lamp);
+        const QString words =
+            QString::fromStdString(core::bilingual(lamp.words.english, lamp.words.russian));
+        integrityWarning_->setText(QStringLiteral("⚠ ") + words);
+        integrityWarning_->setAccessibleName(QStringLiteral("Warning: ") + words.front().toLower() +
+                                             words.mid(1));
     }
-    const QString reason = fromUtf8(core::integrityText(integrity));
-    integrityWarning_->setText(QStringLiteral("⚠ Not a whole save: ") + reason);
-    integrityWarning_->setAccessibleName(QStringLiteral("Warning: not a whole save: ") + reason);
-    integrityWarning_->show();
+    if (whole == integrityWarning_->isHidden()) return;
+    const int formHeight = formAreaHeight();
+    integrityWarning_->setVisible(!whole);
+    fitBelowForm(formHeight);
 }
 
 bool MainWindow::mayReplaceSource(const QByteArray& target) {
@@ -513,30 +531,34 @@ void MainWindow::showContextMenu(QMenu& menu, const QPoint& globalPosition) {
 }
 
 void MainWindow::showDetails(bool open) {
-    if (open == details_->isVisible()) return;
-    if (open) {
-        // Taken before the panel shows: showing it lays the window out at once.
-        formHeight_ = ui_->ScrollBox->height();
-        details_->show();
-        fitDetails();
-    } else {
-        // The form's area keeps whatever height the user gave it.
-        const int formHeight = height() - details_->height();
-        details_->hide();
-        // The window's least height still counts the hidden panel until the layout is done
-        // again; a resize before that stops at it once the panel outgrows the form.
-        ui_->FormLayout->activate();
-        resize(width(), formHeight);
-    }
+    if (open == !details_->isHidden()) return;
+    // Taken before the panel shows: showing it lays the window out at once.
+    const int formHeight = formAreaHeight();
+    details_->setVisible(open);
+    fitBelowForm(formHeight);
 }
 
-void MainWindow::fitDetails() {
-    if (!details_->isVisible()) return;
-    // The form's area stays as it is; the window grows or shrinks by the details alone.
-    const int detailsHeight = details_->hasHeightForWidth() ? details_->heightForWidth(width())
-                                                            : details_->sizeHint().height();
-    details_->setFixedHeight(detailsHeight);
-    resize(width(), formHeight_ + detailsHeight);
+int MainWindow::formAreaHeight() const {
+    return height() - belowFormHeight_;
+}
+
+void MainWindow::fitBelowForm(int formHeight) {
+    // The form's area keeps whatever height the user gave it: the window grows or shrinks by
+    // what is shown below it alone.
+    int below = 0;
+    for (QWidget* part :
+         {static_cast<QWidget*>(integrityWarning_), static_cast<QWidget*>(details_)}) {
+        if (part->isHidden()) continue;
+        const int partHeight =
+            part->hasHeightForWidth() ? part->heightForWidth(width()) : part->sizeHint().height();
+        part->setFixedHeight(partHeight);
+        below += partHeight;
+    }
+    belowFormHeight_ = below;
+    // The window's least height still counts a part just hidden until the layout is done
+    // again; a resize before that stops at it once the part outgrows the form.
+    ui_->FormLayout->activate();
+    resize(width(), formHeight + below);
 }
 
 void MainWindow::watchToggled(bool watch) {
@@ -669,14 +691,14 @@ void MainWindow::showSeriesPlace(const QByteArray& file) {
         seriesName(file), {}, core::readSave(image_.data(), image_.size(), image_.decodeOutcome()),
         parametersOrInitial()));
     details_->showSeriesPlace(series_->oneGame() ? &row : nullptr);
-    fitDetails();
+    fitBelowForm(formAreaHeight());
 }
 
 void MainWindow::showWatchStatus() {
     if (!watcher_) {
         setWindowTitle(formTitle_);
         details_->showWatchStatus(QString());
-        fitDetails();
+        fitBelowForm(formAreaHeight());
         return;
     }
     QString status = QDir::toNativeSeparators(watchedFolder_);
@@ -691,7 +713,7 @@ void MainWindow::showWatchStatus() {
     }
     setWindowTitle(title);
     details_->showWatchStatus(status);
-    fitDetails();
+    fitBelowForm(formAreaHeight());
 }
 
 }  // namespace vexmoor

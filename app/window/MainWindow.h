@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/window/FormFields.h"
+#include "core/Lamp.h"
 #include "core/ReloadControl.h"
 #include "core/SaveImage.h"
 #include "core/SaveIntegrity.h"
@@ -84,8 +85,10 @@ class MainWindow : public QWidget {
     void evaluateReloads();
     // The program sets the edited mark: a change of state is judged at once, as a click is.
     void setEditedMark(bool edited);
-    void showLight(core::Light light, bool edited);
-    // The line beside the light for a file that is not a whole save; hidden for one that is.
+    // The light's colour and words: a colour only for a whole save judged (core/Lamp.h).
+    void showLamp(const core::Lamp& lamp);
+    // The line below the form for a file that is not a whole save, and a light without a
+    // colour; hidden for one that is whole.
     void showIntegrity(core::Integrity integrity);
     // "Save File" over the file the image was loaded from, when the image leaves out part
     // of it (a cut or damaged stream, bytes after its end): true when the user agrees.
@@ -96,7 +99,11 @@ class MainWindow : public QWidget {
     void showContextMenu(QMenu& menu, const QPoint& globalPosition);
     // Opens or closes the details below the form; the form keeps its size and place.
     void showDetails(bool open);
-    void fitDetails();
+    // The window as tall as the form's area (formHeight) and what is shown below it (the line
+    // of a save that is not whole, the details).
+    void fitBelowForm(int formHeight);
+    // The form's area as the window was last fitted: the window without what is below it.
+    int formAreaHeight() const;
 
     // "Watch folder…" checked: a folder chosen, the watch started; unchecked: stopped.
     void watchToggled(bool watch);
@@ -145,7 +152,7 @@ class MainWindow : public QWidget {
     QAction* watchAction_ = nullptr;
     QAction* otherFolderAction_ = nullptr;
     QString formTitle_;
-    int formHeight_ = 0;  // of the form's area while the details are open
+    int belowFormHeight_ = 0;  // of what was shown below the form at the last fit
 
     // The watch, while there is one: its folder as chosen, the last save it loaded and that
     // save's file time, and the save waiting while one is being loaded.

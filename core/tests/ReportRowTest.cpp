@@ -83,7 +83,8 @@ TEST(ReportRowTest, EachFormOfARow) {
              kBlankJson + "}",
          "plain.sav,1969-12-31T23:59:58,false,,,,0,2,0,0,false,45,green," + kBlankCsv + ",",
          {"plain.sav", "", "", "", "2", "0: 0: 0", "0", "no", "45", "green", "ok"}},
-        // A file that is not a whole save keeps its light, with the reason in the table.
+        // A file that is not a whole save keeps its light in JSON and CSV; the table shows no
+        // colour but the reason.
         {judgedRow("cut.sav", "t", reading(noGame, Integrity::Truncated), kDefaults),
          R"({"file":"cut.sav","fileTime":"t","gameRecord":false,)"
          R"("turn":null,"year":null,"calendar":null,"playSeconds":0,"reloads":2,)"
@@ -92,7 +93,7 @@ TEST(ReportRowTest, EachFormOfARow) {
          R"("integrity":"truncated")" +
              kBlankJson.substr(std::string(R"(,"integrity":"ok")").size()) + "}",
          "cut.sav,t,false,,,,0,2,0,0,false,45,green,truncated" + kBlankCsv.substr(2) + ",",
-         {"cut.sav", "", "", "", "2", "0: 0: 0", "0", "no", "45", "green (truncated)",
+         {"cut.sav", "", "", "", "2", "0: 0: 0", "0", "no", "45", "not whole: truncated",
           "truncated"}},
         // A control that fails keeps the facts, the edited mark among them.
         {judgedRow("idle.sav", "t", reading(idleEdited), unjudgeable()),

@@ -231,7 +231,7 @@ TEST_F(ReportFaultsTest, AFailedReloadControlKeepsTheStatisticsInTheRow) {
     EXPECT_TRUE(rows[1].simplified().endsWith(" 100 -550 0: 0: 0 2 0: 0: 0 2 no error: " + invalid +
                                               " not a Civ3 save"))
         << rows[1].data();
-    EXPECT_TRUE(rows[3].simplified().endsWith(" 2 no 2 yellow (not a Civ3 save) not a Civ3 save"))
+    EXPECT_TRUE(rows[3].simplified().endsWith(" 2 no 2 not whole: not a Civ3 save not a Civ3 save"))
         << rows[3].data();
 }
 

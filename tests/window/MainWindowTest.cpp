@@ -31,6 +31,7 @@ namespace vexmoor {
 namespace {
 
 using testing::AnsweredDialogs;
+using testing::greenSave;
 using testing::kGreen;
 using testing::kRed;
 using testing::kYellow;
@@ -130,9 +131,10 @@ TEST_F(WindowTest, LayoutMatchesTheForm) {
     EXPECT_EQ(light()->frameShape(), QFrame::Panel);
     EXPECT_EQ(light()->frameShadow(), QFrame::Raised);
     EXPECT_EQ(light()->lineWidth(), 1);
-    // Nothing is computed at start: the light keeps the button face and says nothing.
+    // Nothing is computed at start: the light keeps the button face and says that no save is
+    // loaded.
     EXPECT_EQ(lightColor(), window->palette().color(QPalette::Button));
-    EXPECT_EQ(light()->toolTip(), "");
+    EXPECT_EQ(light()->toolTip(), "No save loaded (Сохранение не загружено)");
     EXPECT_TRUE(errors.shown.isEmpty());
 }
 
@@ -220,9 +222,11 @@ TEST_F(WindowTest, LightAndAllowanceFollowEachKeystroke) {
     EXPECT_EQ(text("Edit10"), "");  // the failed run leaves what was shown
     EXPECT_EQ(lightColor(), window->palette().color(QPalette::Button));
 
+    // Before any load the allowance follows, but no light shows for a save that is not there.
     QTest::keyClick(days, Qt::Key_2);
     EXPECT_EQ(text("Edit10"), "3");
-    EXPECT_EQ(lightColor(), kGreen);
+    EXPECT_EQ(lightColor(), window->palette().color(QPalette::Button));
+    EXPECT_EQ(light()->toolTip(), "No save loaded (Сохранение не загружено)");
     QTest::keyClick(days, Qt::Key_0);
     EXPECT_EQ(text("Edit10"), "30");
     EXPECT_EQ(errors.shown.size(), 1);
@@ -454,11 +458,15 @@ TEST_F(WindowTest, LightWordsFollowItsColour) {
         EXPECT_EQ(QAccessible::queryAccessibleInterface(light())->text(QAccessible::Name),
                   QString::fromUtf8(name));
     };
-    expectLight(window->palette().color(QPalette::Button), "", "Reload light: not lit");
+    const QColor unlit = window->palette().color(QPalette::Button);
+    const char* none = "No save loaded (Сохранение не загружено)";
+    expectLight(unlit, none, "Reload light: not lit — no save loaded (Сохранение не загружено)");
     retype("Edit6", "20");
+    expectLight(unlit, none, "Reload light: not lit — no save loaded (Сохранение не загружено)");
+    retype("Edit6", "30");
+    load(writeSave("green.SAV", greenSave()));
     expectLight(kGreen, "Reloads within the allowance",
                 "Reload light: green — reloads within the allowance");
-    retype("Edit6", "30");
     load(writeSave("yellow.SAV", yellowSave()));
     expectLight(kYellow, "Close to the allowance", "Reload light: yellow — close to the allowance");
     load(writeSave("red.SAV", redSave()));
@@ -469,6 +477,11 @@ TEST_F(WindowTest, LightWordsFollowItsColour) {
     expectLight(kRed, "Over the allowance", "Reload light: red — over the allowance");
     load(writeSave("edited.SAV", yellowSave(true)));
     expectLight(kRed, "Edited with C3MT", "Reload light: red — edited with C3MT");
+    // Not a whole save: no colour, the reason in both languages.
+    load(writeSave("cut.SAV", SaveBuilder().civ3().pad(96).game(100, 3'725'000).rpls("TTTE")));
+    expectLight(unlit, "Not a whole save: truncated (Не целое сохранение: обрезано)",
+                "Reload light: not lit — not a whole save: truncated (Не целое сохранение: "
+                "обрезано)");
 }
 
 TEST_F(WindowTest, RegionalSettingsAreReadAgainWhenTheyChange) {

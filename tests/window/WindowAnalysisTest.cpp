@@ -19,6 +19,9 @@ using testing::wholeSave;
 using testing::WindowTest;
 using testing::yellowSave;
 
+// What the light shows without a colour: the window's button face.
+const QColor kUnlit(1, 2, 3);
+
 // The result fields in the order turn, year, playing time, reloads, session time, percentage.
 struct Shown {
     const char* turn;
@@ -234,7 +237,8 @@ TEST_F(WindowAnalysisTest, AllowanceAndLight) {
         {"-5 minutes taken as 1, capped", 3725, 0, "30", "1,5", "-5", false, "45", kGreen},
         {"one session allowed", 36000, 2, "1", "1", "30", false, "1", kRed},
         {"no days: raised to 1", 36000, 2, "0", "1,5", "30", false, "1", kRed},
-        {"no reload records", 3725, -1, "30", "1,5", "30", false, "2", kGreen},
+        // Not a whole save: no light (the allowance is judged still).
+        {"no reload records", 3725, -1, "30", "1,5", "30", false, "2", kUnlit},
         {"one reload is always fine", 720, 1, "30", "1,5", "30", false, "1", kGreen},
         {"ticked box wins", 14400, 0, "30", "1,5", "60", true, "4", kRed},
         {"negative playing time", -3600, 2, "30", "1,5", "30", false, "-2", kRed},
@@ -257,7 +261,8 @@ TEST_F(WindowAnalysisTest, AllowanceAndLight) {
             loadSave(save);
             if (c.ticked) box()->click();
             EXPECT_EQ(text("Edit10"), c.allowance);
-            EXPECT_EQ(lightColor(), c.light);
+            EXPECT_EQ(lightColor(),
+                      c.light == kUnlit ? window->palette().color(QPalette::Button) : c.light);
         }
         EXPECT_TRUE(errors.shown.isEmpty()) << errors.shown.join('\n').toStdString();
     }
@@ -286,6 +291,7 @@ TEST_F(WindowAnalysisTest, RejectedTextsLeaveTheAllowanceAndTheLightAsTheyWere) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         start(c.locale);
+        loadSave(wholeSave(100, 0, "TE"));  // without playing time: days x sessions
         edit("Edit6")->setText("1000");
         ASSERT_EQ(text("Edit10"), "1500");
         edit(c.field)->setText(c.text);

@@ -1,9 +1,10 @@
-// The window's warning beside the light for a file that is not a whole save, and the question
+// The window's light and warning for a file that is not a whole save, and the question
 // before "Save File" writes such an image over the file it came from.
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QLabel>
+#include <QScrollArea>
 
 #include "core/tests/ChangedSaves.h"
 #include "tests/window/WindowFixture.h"
@@ -19,21 +20,51 @@ QByteArray bytesOf(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
-TEST_F(WindowTest, ANotWholeSaveShowsItsReasonBesideTheLight) {
+TEST_F(WindowTest, ANotWholeSaveShowsNoLightButItsReasonBelowTheForm) {
     QLabel* warning = child<QLabel>("IntegrityWarning");
+    auto* form = child<QScrollArea>("ScrollBox");
+    const QColor unlit = window->palette().color(QPalette::Button);
     EXPECT_TRUE(warning->isHidden());
 
     const QString cut = folder.filePath("cut.SAV");
     SaveBuilder().raw(kCutStream).writeTo(cut);
     load(std::optional<QString>(cut));
+    QApplication::processEvents();
     EXPECT_TRUE(warning->isVisible());
-    EXPECT_TRUE(warning->text().contains("truncated")) << warning->text().toStdString();
+    EXPECT_EQ(warning->text(), "⚠ Not a whole save: truncated (Не целое сохранение: обрезано)");
+    EXPECT_EQ(warning->accessibleName(),
+              "Warning: not a whole save: truncated (Не целое сохранение: обрезано)");
+    EXPECT_EQ(lightColor(), unlit);
+    EXPECT_EQ(light()->toolTip(), "Not a whole save: truncated (Не целое сохранение: обрезано)");
+    // The form stays whole above it; the window grows by it.
+    EXPECT_EQ(form->geometry(), QRect(0, 0, 465, 347));
+    EXPECT_EQ(warning->geometry().top(), 347);
+    EXPECT_EQ(window->height(), 347 + warning->height());
 
-    // Without its "CIV3" header.
-    load(std::optional<QString>(
-        writeSave("game.SAV", SaveBuilder().pad(100).game(100, 3'725'000).pad(40).rpls("TTTE"))));
-    EXPECT_TRUE(warning->text().contains("not a Civ3 save"));
-    EXPECT_EQ(lightColor(), kYellow);  // the light itself stays as judged
+    // Without its "CIV3" header, edited: no red either.
+    load(std::optional<QString>(writeSave(
+        "game.SAV", SaveBuilder().pad(100).game(100, 3'725'000, true).pad(40).rpls("TTTE"))));
+    EXPECT_TRUE(
+        warning->text().contains("not a Civ3 save (Не целое сохранение: не сохранение Civ3)"))
+        << warning->text().toStdString();
+    EXPECT_TRUE(box()->isChecked());
+    EXPECT_EQ(lightColor(), unlit);
+
+    // A whole save lights the light again, and the window is the form alone.
+    load(std::optional<QString>(writeSave("whole.SAV", yellowSave())));
+    QApplication::processEvents();
+    EXPECT_TRUE(warning->isHidden());
+    EXPECT_EQ(lightColor(), kYellow);
+    EXPECT_EQ(window->size(), QSize(465, 347));
+
+    // Where the evaluation at the end of the load fails, the light of the save before does not
+    // stay on for one that is not whole.
+    edit("Edit8")->setText("");
+    errors.shown.clear();
+    load(std::optional<QString>(cut));
+    EXPECT_EQ(errors.shown, QStringList{"'' is not a valid integer value."});
+    EXPECT_EQ(lightColor(), unlit);
+    EXPECT_TRUE(warning->isVisible());
 }
 
 // Saves told whole or not by their structure to the end: the reloads the window shows are the

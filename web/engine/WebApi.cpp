@@ -23,6 +23,7 @@
 #include "core/Explode.h"
 #include "core/FactTexts.h"
 #include "core/FileTimeText.h"
+#include "core/Lamp.h"
 #include "core/NumberText.h"
 #include "core/ReloadControl.h"
 #include "core/ReportRow.h"
@@ -136,12 +137,26 @@ std::string detailsJson(const core::SaveReading& reading) {
     return json + "]";
 }
 
-// What the lamp says of a file that is not a whole save, instead of its colour: null for a
-// whole save.
-std::string notWholeJson(core::Integrity integrity) {
-    if (integrity == core::Integrity::Ok) return "null";
-    const core::FactText text = core::notWholeText(integrity);
-    return wordsJson(text.english, text.russian);
+// What a person sees of a verdict (core/Lamp.h): {state, light (the colour's name, "none"
+// without one), words}, and the colour's name in words where it shows one.
+std::string lampJson(const core::Lamp& lamp) {
+    JsonText json;
+    json.add("state", core::lampStateName(lamp.state))
+        .add("light", core::lightName(lamp.colour))
+        .addJson("words", wordsJson(lamp.words.english, lamp.words.russian));
+    if (lamp.colour != core::Light::None) {
+        const core::Wording colour = core::lightColourWording(lamp.colour);
+        json.addJson("colour", wordsJson(colour.english, colour.russian));
+    }
+    return json.finish();
+}
+
+// The kinds a row counts under, by their names (core::rowKindNames).
+std::vector<std::string> kindNames(const core::ReportRow& row) {
+    std::vector<std::string> names;
+    for (const core::RowKind kind : core::rowKinds(row))
+        names.emplace_back(core::rowKindNames()[std::size_t(kind)].key);
+    return names;
 }
 
 // The facts of the image and the texts the window shows for them. The turn, its year
@@ -152,7 +167,6 @@ std::string describe(const core::SaveReading& reading, const char* decimalSepara
     return JsonText()
         .add("integrity", core::integrityText(reading.integrity))
         .addJson("details", detailsJson(reading))
-        .addJson("notWhole", notWholeJson(reading.integrity))
         .add("reading", readingToken(reading))
         .add("gameRecord", game)
         .add("turnAsRead", facts.turnAsRead)
@@ -211,7 +225,9 @@ std::string describe(const core::ReportRow& row, const char* decimalSeparator,
     json.add("csv", core::csvLine(row, profile, series))
         .add("cells", cells)
         .add("sort", core::sortValues(row, profile, series))
-        .add("judged", row.judged());
+        .add("judged", row.judged())
+        .addJson("lamp", lampJson(core::rowLamp(row)))
+        .add("kinds", kindNames(row));
     if (row.profile) addProfile(json, *row.profile);
     if (row.loadError.empty()) {
         std::string referee = "[";
@@ -235,16 +251,10 @@ std::string describe(const core::ReportRow& row, const char* decimalSeparator,
         noted = noted || shown;
     }
     if (noted) json.add("cellRussian", cellRussian);
-    if (row.verdict) {
-        const core::Wording meaning = core::lightWording(row.verdict->light, row.facts.edited);
-        json.add("light", core::lightName(row.verdict->light))
-            .addJson("meaning", wordsJson(meaning.english, meaning.russian));
-    }
     if (row.loadError.empty()) {
         const core::Wording integrity = core::integrityWording(row.integrity);
         const core::Wording edited = core::flagWording(row.facts.edited);
-        json.addJson("notWhole", notWholeJson(row.integrity))
-            .addJson("integrity", wordsJson(integrity.english, integrity.russian))
+        json.addJson("integrity", wordsJson(integrity.english, integrity.russian))
             .addJson("edited", wordsJson(edited.english, edited.russian));
     }
     return json.finish();
@@ -323,27 +333,45 @@ EMSCRIPTEN_KEEPALIVE std::int32_t vx_image_size(Engine* engine) {
     return engine->image ? engine->image->size() : 0;
 }
 
-// The reload control for three parameter texts: the allowance, the light and its meaning
-// in words, or the error of the first text rejected.
+// The reload control for three parameter texts: the allowance, the light, and the lamp of
+// the save on show (its reading token; empty when none is, after a load that failed when
+// loadFailed), or the error of the first text rejected.
 EMSCRIPTEN_KEEPALIVE const char* vx_judge(Engine* engine, const char* days, const char* sessions,
                                           const char* minMinutes, const char* decimalSeparator,
                                           std::int32_t playSeconds, std::int32_t reloads,
-                                          int edited) {
+                                          int edited, const char* shownReading, int loadFailed) {
     return answerOrError(engine, [&] {
         const core::ReloadParameters parameters =
             core::parseReloadParameters(days, sessions, minMinutes, decimalSeparator);
         const core::ReloadVerdict verdict =
             core::judgeReloads(parameters, playSeconds, reloads, edited != 0);
-        const core::Wording meaning = core::lightWording(verdict.light, edited != 0);
+        const core::Lamp lamp =
+            *shownReading != '\0'
+                ? core::saveLamp(readingOf(shownReading).integrity, verdict, edited != 0)
+            : loadFailed ? core::loadErrorLamp()
+                         : core::noSaveLamp();
         return JsonText()
             .add("maxReloads", verdict.allowance)
             .add("maxReloadsText", core::IntToStr(verdict.allowance))
             .add("light", core::lightName(verdict.light))
-            .addJson("meaning", wordsJson(meaning.english, meaning.russian))
-            .addJson("colour", wordsJson(core::lightColourWording(verdict.light).english,
-                                         core::lightColourWording(verdict.light).russian))
+            .addJson("lamp", lampJson(lamp))
             .finish();
     });
+}
+
+// The kinds of rows a table counts, in their order: {kinds: [[name, English, Russian]...],
+// all: [English, Russian]} (the count of every row).
+EMSCRIPTEN_KEEPALIVE const char* vx_row_kinds(Engine* engine) {
+    std::vector<std::string> kinds;
+    for (const core::RowKindName& kind : core::rowKindNames())
+        kinds.push_back("[" + core::jsonString(kind.key) + "," +
+                        core::jsonString(kind.words.english) + "," +
+                        core::jsonString(kind.words.russian) + "]");
+    return answer(engine, JsonText()
+                              .addObjects("kinds", kinds)
+                              .addJson("all", wordsJson(core::kAllRowsWording.english,
+                                                        core::kAllRowsWording.russian))
+                              .finish());
 }
 
 // Whether vexmoor report would take the three texts (core::parseReportParameters).

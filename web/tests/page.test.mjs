@@ -158,9 +158,9 @@ describe("rejected parameters", () => {
     await page.fill("#sessions", "1.5");
     assert.equal((await shownFields(page)).error, "'1.5' is not a valid floating point value.");
     await page.fill("#sessions", "2,5");
-    // Before any load: no playing time, so the allowance is days x sessions.
+    // Before any load: no playing time, so the allowance is days x sessions, and no light.
     assert.deepEqual([(await shownFields(page)).maxReloads, (await shownFields(page)).light],
-      ["75", "green"]);
+      ["75", "none"]);
   });
 });
 
@@ -220,6 +220,24 @@ describe("loading", () => {
 });
 
 describe("an honest lamp", () => {
+  test("no save, and a first load that failed, show no light but say why", async () => {
+    const { page } = await openPage(browser);
+    const lamp = () => page.evaluate(() => [document.getElementById("light").dataset.light,
+      document.getElementById("light").dataset.state, document.getElementById("lightMeaning").textContent]);
+    assert.deepEqual(await lamp(), ["none", "noSave", "No save loaded (Сохранение не загружено)"]);
+    await page.fill("#days", "10");
+    assert.deepEqual(await lamp(), ["none", "noSave", "No save loaded (Сохранение не загружено)"]);
+    assert.equal(await page.textContent("#maxReloads"), "15");
+    const tooLarge = writeSave(scratch, "too-large-first.SAV",
+      Buffer.concat([Buffer.from([0x00, 0x06]), Buffer.alloc(1_200_000)]));
+    await loadSave(page, tooLarge);
+    assert.match(await page.textContent("#loadError"), /too large/);
+    assert.deepEqual(await lamp(),
+      ["none", "loadError", "The save could not be loaded (Сохранение не удалось загрузить)"]);
+    await loadSave(page, realSaves[0]);
+    assert.notEqual((await lamp())[0], "none");
+  });
+
   test("a file that is not a whole save shows a neutral lamp with the reason", async () => {
     const { page } = await openPage(browser);
     const cases = [

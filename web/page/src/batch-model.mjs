@@ -4,25 +4,12 @@
 // by an EnginePool; the page draws what this holds.
 import { savesColumns, seriesColumns } from "./table-columns.mjs";
 
-// The kinds of rows, in the order the counts list them, with their words.
-export const rowKindNames = [
-  ["green", "green", "зелёный"], ["yellow", "yellow", "жёлтый"], ["red", "red", "красный"],
-  ["notWhole", "not a whole save", "неполное сохранение"],
-  ["loadError", "load error", "ошибка загрузки"],
-  ["unjudged", "not judged", "не оценено"],
-  ["profileFailed", "failing the profile", "не по профилю"],
-];
+// The counts always list the three lights, the other kinds when a row has them.
 const alwaysCounted = ["green", "yellow", "red"];
 
-// The kinds a row counts under: its verdict (a file that is not a whole save counts as
-// that, never by a colour), and failing the profile besides.
-export function rowKinds(row) {
-  if (row.loadError) return ["loadError"];
-  const report = row.report;
-  const kinds = [report.notWhole ? "notWhole" : !report.judged ? "unjudged" : report.light];
-  if (report.profileOk === false) kinds.push("profileFailed");
-  return kinds;
-}
+// The kinds a row counts under, as the engine gives them (a file that is not a whole save
+// counts as that, never by a colour; failing the profile besides).
+export const rowKinds = (row) => row.report.kinds;
 
 export class Batch {
   // The saves in the order given, null until read: {index, file (the name the report
@@ -49,6 +36,7 @@ export class Batch {
     this.#pool = pool;
     this.#onRow = onRow;
     this.judgedWith = judgedWith;
+    this.kindNames = engine.rowKinds();  // {kinds: [[kind, English, Russian]...], all}
     this.setColumns();
   }
 
@@ -237,10 +225,11 @@ export class Batch {
   // (the three lights always, the other kinds when a row has them); none without rows.
   counts() {
     const rows = this.rows.filter(Boolean);
-    const counts = new Map(rowKindNames.map(([kind]) => [kind, 0]));
+    const { kinds, all } = this.kindNames;
+    const counts = new Map(kinds.map(([kind]) => [kind, 0]));
     for (const row of rows) for (const kind of rowKinds(row)) counts.set(kind, counts.get(kind) + 1);
-    return rows.length === 0 ? [] : [["all", rows.length, "in all", "всего"],
-      ...rowKindNames.filter(([kind]) => counts.get(kind) > 0 || alwaysCounted.includes(kind))
+    return rows.length === 0 ? [] : [["all", rows.length, ...all],
+      ...kinds.filter(([kind]) => counts.get(kind) > 0 || alwaysCounted.includes(kind))
         .map(([kind, english, russian]) => [kind, counts.get(kind), english, russian])];
   }
 

@@ -59,12 +59,20 @@ class VexmoorEngine {
     return this.module.HEAPU8.slice(start, start + this.module._vx_image_size(this.#handle));
   }
 
-  // {maxReloads, maxReloadsText, light, meaning: [English, Russian]} or {error} for the
-  // parameter texts.
-  judge(parameters, playSeconds, reloads, edited) {
-    return this.#call("vx_judge", ["string", "string", "string", "string", "number", "number", "number"],
-      [parameters.days, parameters.sessions, parameters.minMinutes, parameters.separator,
-        playSeconds, reloads, edited ? 1 : 0]);
+  // {maxReloads, maxReloadsText, light, lamp} or {error} for the parameter texts. The lamp
+  // is what a person sees of the save on show (its reading token; none before any load, or
+  // after a load that failed when loadFailed): {state, light ("none" without a colour),
+  // words: [English, Russian], colour: [English, Russian] where it shows one}.
+  judge(parameters, playSeconds, reloads, edited, { reading = "", loadFailed = false } = {}) {
+    return this.#call("vx_judge", ["string", "string", "string", "string", "number", "number", "number",
+      "string", "number"], [parameters.days, parameters.sessions, parameters.minMinutes, parameters.separator,
+      playSeconds, reloads, edited ? 1 : 0, reading, loadFailed ? 1 : 0]);
+  }
+
+  // The kinds of rows a table counts, in their order: {kinds: [[name, English, Russian]...],
+  // all: [English, Russian]}.
+  rowKinds() {
+    return JSON.parse(this.module.UTF8ToString(this.module._vx_row_kinds(this.#handle)));
   }
 
   // {} when `vexmoor report` would accept the parameter texts, else {error}.
@@ -111,10 +119,10 @@ class VexmoorEngine {
   // The report's row of a loaded save ({file, fileTime, reading} with the reading load()
   // gave), judged with parameters that checkParameters() took and checked against the
   // text of a profile that readProfile() took (none when empty): {csv, cells, sort,
-  // judged, light, meaning, notWhole, referee, players, profileName, profileOk,
-  // profileReasons, cellRussian}, the light and its meaning only when judged, the
-  // profile's verdict only with a profile, and cellRussian (the Russian of the notes some
-  // cells carry, "" for the others) only when a cell has a note.
+  // judged, lamp (as judge() gives it, for the row), kinds (the names of the kinds it counts
+  // under, rowKinds()), referee, players, profileName, profileOk, profileReasons,
+  // cellRussian}, the profile's verdict only with a profile, and cellRussian (the Russian of
+  // the notes some cells carry, "" for the others) only when a cell has a note.
   reportRow(row, parameters, profileText = "") {
     return JSON.parse(this.reportRowText(row, parameters, profileText));
   }
@@ -137,7 +145,8 @@ class VexmoorEngine {
     return this.#call("vx_file_time", ["number"], [lastModifiedMs]).text;
   }
 
-  // The report's row of a save that could not be loaded: {csv, cells, sort, judged}, with
+  // The report's row of a save that could not be loaded: {csv, cells, sort, judged, lamp,
+  // kinds}, with
   // the profile's empty column when `profileShown`.
   unloadedRow(file, error, profileShown = false) {
     return JSON.parse(this.unloadedRowText(file, error, profileShown));

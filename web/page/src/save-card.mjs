@@ -14,6 +14,7 @@ export class SaveCard {
   #announcer;
   #separator;
   #save = null;  // {name, facts, image (null until read), file}
+  #loadFailed = false;  // the last load failed and left no save on show
   #placeholderText = Array.from($("fileName").childNodes, (n) => n.cloneNode(true));
 
   constructor({ engine, pool, fields, announcer, separator }) {
@@ -34,28 +35,28 @@ export class SaveCard {
   }
 
   // Runs the reload control for the save on show (none yet: no playing time, no reloads).
-  // A rejected parameter leaves the allowance and the light as they were. A file that is
-  // not a whole save never shows a colour: the lamp stays neutral with the reason.
+  // A rejected parameter leaves the allowance and the lamp as they were. The lamp is the
+  // engine's: a colour only for a whole save, else why not (no save loaded, a load that
+  // failed, not a whole save).
   judge(field) {
     const save = this.#save;
-    const facts = save ? save.facts : { playSeconds: 0, reloads: 0 };
-    const verdict = this.#engine.judge(this.#fields.read(), facts.playSeconds, facts.reloads, $("edited").checked);
+    const facts = save ? save.facts : { playSeconds: 0, reloads: 0, reading: "" };
+    const verdict = this.#engine.judge(this.#fields.read(), facts.playSeconds, facts.reloads, $("edited").checked,
+      { reading: facts.reading, loadFailed: this.#loadFailed });
     if (verdict.error) {
       this.#fields.showError(this.#engine.errorText(verdict.error), field);
       return;
     }
     this.#fields.clearError();
     $("maxReloads").textContent = verdict.maxReloadsText;
-    const notWhole = save && save.facts.notWhole;
-    const light = notWhole ? "none" : verdict.light;
-    const meaning = notWhole || verdict.meaning;
-    $("light").classList.toggle("notwhole", Boolean(notWhole));
-    if ($("light").dataset.light !== light || $("lightMeaning").textContent !== plain(...meaning)) {
-      $("light").dataset.light = light;
-      $("lightMeaning").replaceChildren(both(meaning));
+    const { lamp } = verdict;
+    const light = $("light");
+    if (light.dataset.state !== lamp.state || $("lightMeaning").textContent !== plain(...lamp.words)) {
+      light.dataset.light = lamp.light;
+      light.dataset.state = lamp.state;
+      $("lightMeaning").replaceChildren(both(lamp.words));
     }
-    this.#announcer.say(notWhole ? plain(...notWhole)
-      : meaning[0] ? `${plain(...verdict.colour)}: ${plain(...meaning)}` : "");
+    this.#announcer.say(lamp.colour ? `${plain(...lamp.colour)}: ${plain(...lamp.words)}` : plain(...lamp.words));
   }
 
   // A save loaded alone. One that cannot be read keeps the save on show, with the
@@ -74,6 +75,10 @@ export class SaveCard {
       else $("fileName").replaceChildren(...this.#placeholderText.map((n) => n.cloneNode(true)));
       $("fileName").dataset.placeholder = String(placeholder && !this.#save);
       $("loadError").textContent = this.#engine.errorText(result.error);
+      if (!this.#save) {
+        this.#loadFailed = true;
+        this.judge(null);
+      }
       return;
     }
     this.#show({ name: file.name, facts: result, image: null, file });
@@ -98,6 +103,7 @@ export class SaveCard {
     const result = save.facts;
     $("loadError").textContent = "";
     this.#save = save;
+    this.#loadFailed = false;
     $("fileName").textContent = save.name;
     $("fileName").dataset.placeholder = "false";
     $("fileName").classList.remove("placeholder");

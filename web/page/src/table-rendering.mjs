@@ -17,17 +17,19 @@ function fileNameCell(name) {
   return td;
 }
 
+// The row's lamp: a dot of its colour (none for a save that is not whole) and its words; a
+// control that failed gives its error.
 function fillLightCell(td, report, column) {
-  if (!report.judged) {
+  if (report.lamp.state === "notJudged") {
     td.className = "failed";
     td.replaceChildren(report.cells[column.report]);
     return;
   }
   const dot = document.createElement("span");
   td.className = "lightcell";
-  dot.className = `dot ${report.notWhole ? "none" : report.light}`;
+  dot.className = `dot ${report.lamp.light}`;
   dot.setAttribute("aria-hidden", "true");
-  td.replaceChildren(dot, both(report.notWhole || report.meaning));
+  td.replaceChildren(dot, both(report.lamp.words));
 }
 
 export function fillCell(td, report, column) {

@@ -94,7 +94,7 @@ class SavesDrawing {
       const i = column.report;
       if (at === 0 || i === undefined) return;
       const changed = now.cells[i] !== before.cells[i] ||
-        (column.kind === "light" && (now.light !== before.light || now.meaning?.[0] !== before.meaning?.[0]));
+        (column.kind === "light" && (now.lamp.light !== before.lamp.light || now.lamp.words[0] !== before.lamp.words[0]));
       if (changed) fillCell(element.tr.cells[at], now, column);
     });
   }
