@@ -5,6 +5,11 @@
 
 namespace vexmoor::core {
 
+ParameterTexts defaultParameterTexts(std::string_view decimalSeparator) {
+    return {IntToStr(kDefaultDays), FloatToStr(kDefaultSessionsPerDay, decimalSeparator),
+            IntToStr(kDefaultMinSessionMinutes)};
+}
+
 ReloadParameters parseReloadParameters(std::string_view days, std::string_view sessionsPerDay,
                                        std::string_view minSessionMinutes,
                                        std::string_view decimalSeparator) {

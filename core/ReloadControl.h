@@ -1,18 +1,37 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // The reload control: how many reloads the playing time allows, and a light that judges
 // the save's reloads against that allowance.
 namespace vexmoor::core {
 
+// The parameters every face starts with: a playing period of 30 days, at most 1.5 sessions a
+// day, at least 30 minutes a session.
+inline constexpr std::int32_t kDefaultDays = 30;
+inline constexpr long double kDefaultSessionsPerDay = 1.5L;
+inline constexpr std::int32_t kDefaultMinSessionMinutes = 30;
+
 // The three parameters the user edits.
 struct ReloadParameters {
-    std::int32_t days = 30;               // length of the playing period
-    long double sessionsPerDay = 1.5L;    // most sessions per day
-    std::int32_t minSessionMinutes = 30;  // least minutes per session
+    std::int32_t days = kDefaultDays;                            // length of the playing period
+    long double sessionsPerDay = kDefaultSessionsPerDay;         // most sessions per day
+    std::int32_t minSessionMinutes = kDefaultMinSessionMinutes;  // least minutes per session
 };
+
+// The parameters as texts, in the order days, sessions per day, minutes.
+struct ParameterTexts {
+    std::string days;
+    std::string sessionsPerDay;
+    std::string minSessionMinutes;
+};
+
+// The texts of the default parameters with the user's decimal separator: "30", "1,5", "30"
+// (the window's fields, the page's, the report's defaults with "."). They convert back to
+// ReloadParameters{}.
+ParameterTexts defaultParameterTexts(std::string_view decimalSeparator);
 
 // Converts the three parameter texts in this order: days, sessions per day, minutes; the
 // first text rejected throws CoreError with its conversion message ("'abc' is not a valid

@@ -2,6 +2,8 @@
 
 #include <QCommandLineParser>
 
+#include <string>
+
 #include "app/cli/CommandLine.h"
 #include "app/cli/ProfileFile.h"
 #include "app/common/AppError.h"
@@ -10,16 +12,29 @@
 
 namespace vexmoor {
 
+namespace {
+
+// An option of a reload parameter: its default is the core's, with the decimal point a report
+// always reads, and its help names it.
+QCommandLineOption parameterOption(const char* name, const char* help, const char* valueName,
+                                   std::string core::ParameterTexts::*parameter) {
+    const QString value = QString::fromStdString(core::defaultParameterTexts(".").*parameter);
+    return QCommandLineOption(QString::fromLatin1(name), QString::fromLatin1(help).arg(value),
+                              QString::fromLatin1(valueName), value);
+}
+
+}  // namespace
+
 ReportOptions::ReportOptions(QCommandLineParser& parser)
     : parser_(parser),
       json_(QStringLiteral("json"), QStringLiteral("One JSON object per line.")),
       csv_(QStringLiteral("csv"), QStringLiteral("Comma-separated values with a header row.")),
-      days_(QStringLiteral("days"), QStringLiteral("Playing period in days (30)."),
-            QStringLiteral("N"), QStringLiteral("30")),
-      sessions_(QStringLiteral("sessions"), QStringLiteral("Most sessions per day (1.5)."),
-                QStringLiteral("X"), QStringLiteral("1.5")),
-      minMinutes_(QStringLiteral("min-minutes"), QStringLiteral("Least minutes per session (30)."),
-                  QStringLiteral("M"), QStringLiteral("30")),
+      days_(parameterOption("days", "Playing period in days (%1).", "N",
+                            &core::ParameterTexts::days)),
+      sessions_(parameterOption("sessions", "Most sessions per day (%1).", "X",
+                                &core::ParameterTexts::sessionsPerDay)),
+      minMinutes_(parameterOption("min-minutes", "Least minutes per session (%1).", "M",
+                                  &core::ParameterTexts::minSessionMinutes)),
       profile_(QStringLiteral("profile"),
                QStringLiteral("Check each save against a competition's profile (JSON)."),
                QStringLiteral("FILE")) {

@@ -12,9 +12,9 @@ namespace vexmoor {
 
 // The texts of the reload control's three parameters, as the command line gives them.
 struct ReloadParameterTexts {
-    QString days = QStringLiteral("30");
-    QString sessionsPerDay = QStringLiteral("1.5");
-    QString minSessionMinutes = QStringLiteral("30");
+    QString days;
+    QString sessionsPerDay;
+    QString minSessionMinutes;
 };
 
 // The parameters of a report, which always use the decimal point: the texts converted in

@@ -101,9 +101,10 @@ MainWindow::MainWindow(FileDialogs& dialogs, ErrorReporter& errors, QWidget* par
 
     // The stored parameters, in place before any handler is attached: one and a half
     // sessions a day is written with the decimal separator that the field is read with.
-    fields_.days->setText(QStringLiteral("30"));
-    fields_.sessions->setText(QStringLiteral("1") + fromUtf8(decimalSeparator()) + u'5');
-    fields_.minMinutes->setText(QStringLiteral("30"));
+    const core::ParameterTexts stored = core::defaultParameterTexts(decimalSeparator());
+    showText(fields_.days, stored.days);
+    showText(fields_.sessions, stored.sessionsPerDay);
+    showText(fields_.minMinutes, stored.minSessionMinutes);
 
     // Right below the light, across the window: shown only for a file that is not a whole
     // save, so that the window of a whole one is the form alone. The window grows by it.

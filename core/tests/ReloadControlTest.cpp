@@ -121,6 +121,23 @@ TEST(ReloadControlTest, ArithmeticFaultsWhereTheComputationReachesThem) {
     }
 }
 
+// Every face starts with these texts; with the user's separator they read back as the
+// defaults.
+TEST(ReloadControlTest, TheDefaultParametersAsTexts) {
+    for (const std::string separator : {",", ".", "\u066B"}) {
+        SCOPED_TRACE(separator);
+        const ParameterTexts texts = defaultParameterTexts(separator);
+        EXPECT_EQ(texts.days, "30");
+        EXPECT_EQ(texts.sessionsPerDay, "1" + separator + "5");
+        EXPECT_EQ(texts.minSessionMinutes, "30");
+        const ReloadParameters read = parseReloadParameters(texts.days, texts.sessionsPerDay,
+                                                            texts.minSessionMinutes, separator);
+        EXPECT_EQ(read.days, ReloadParameters{}.days);
+        EXPECT_EQ(read.sessionsPerDay, ReloadParameters{}.sessionsPerDay);
+        EXPECT_EQ(read.minSessionMinutes, ReloadParameters{}.minSessionMinutes);
+    }
+}
+
 TEST(ReloadControlTest, TheLightInWords) {
     EXPECT_EQ(lightName(Light::Green), "green");
     EXPECT_EQ(lightName(Light::None), "none");

@@ -374,6 +374,17 @@ EMSCRIPTEN_KEEPALIVE const char* vx_row_kinds(Engine* engine) {
                               .finish());
 }
 
+// The texts of the default parameters with decimalSeparator: {days, sessions, minMinutes}.
+EMSCRIPTEN_KEEPALIVE const char* vx_default_parameters(Engine* engine,
+                                                       const char* decimalSeparator) {
+    const core::ParameterTexts texts = core::defaultParameterTexts(decimalSeparator);
+    return answer(engine, JsonText()
+                              .add("days", texts.days)
+                              .add("sessions", texts.sessionsPerDay)
+                              .add("minMinutes", texts.minSessionMinutes)
+                              .finish());
+}
+
 // Whether vexmoor report would take the three texts (core::parseReportParameters).
 EMSCRIPTEN_KEEPALIVE const char* vx_check_parameters(Engine* engine, const char* days,
                                                      const char* sessions, const char* minMinutes,

@@ -75,6 +75,12 @@ class VexmoorEngine {
     return JSON.parse(this.module.UTF8ToString(this.module._vx_row_kinds(this.#handle)));
   }
 
+  // The texts of the parameters every face starts with, with `separator`: {days, sessions,
+  // minMinutes}.
+  defaultParameters(separator) {
+    return this.#call("vx_default_parameters", ["string"], [separator]);
+  }
+
   // {} when `vexmoor report` would accept the parameter texts, else {error}.
   checkParameters(parameters) {
     return this.#call("vx_check_parameters", ["string", "string", "string", "string"],

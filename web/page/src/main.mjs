@@ -39,8 +39,8 @@ function enginePool(separator, onChange) {
 
 async function main() {
   const separator = decimalSeparator(navigator.language);
-  const fields = new ParameterFields(separator);
   const engine = await openVexmoorEngine();
+  const fields = new ParameterFields(separator, engine.defaultParameters(separator));
   let desk = null;
   const pool = enginePool(separator, () => desk.showPending());
   const settings = new KeptSettings();

@@ -8,10 +8,12 @@ const linkNames = { days: "days", sessions: "sessions", minutes: "minMinutes" };
 export class ParameterFields {
   #separator;
 
-  constructor(separator) {
+  // The fields start with the texts of the default parameters ({days, sessions,
+  // minMinutes}, with the separator).
+  constructor(separator, defaults) {
     this.#separator = separator;
     this.elements = [$("days"), $("sessions"), $("minMinutes")];
-    $("sessions").value = `1${separator}5`;
+    for (const field of this.elements) field.value = defaults[field.id];
   }
 
   // The texts for the engine: {days, sessions, minMinutes, separator}.
