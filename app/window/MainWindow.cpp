@@ -31,6 +31,7 @@
 #include "app/window/WindowFonts.h"
 #include "core/CoreError.h"
 #include "core/FactTexts.h"
+#include "core/FormTexts.h"
 #include "core/NumberText.h"
 #include "core/SaveFacts.h"
 #include "core/SaveIntegrity.h"
@@ -367,24 +368,21 @@ void MainWindow::showSave() {
     details_->showReading(reading);
     fitBelowForm(formAreaHeight());
     const core::SaveFacts& facts = reading.facts;
-    if (facts.gameRecord) {
-        showText(fields_.turn, core::IntToStr(facts.turnAsRead));
-        playSeconds_ = facts.playSeconds;
-        showText(fields_.playTime, core::timeText(facts.playSeconds));
-        showText(fields_.year, core::yearText(facts));
-        // Ticking the mark judges the new playing time with the previous reloads; an
-        // error there ends the load with the reloads, session time and percentage of the
-        // previous save on show.
-        if (facts.edited) setEditedMark(true);
-    } else {
-        // No GAME record: the previous save's turn, time and year must not stay on show.
-        for (QLineEdit* field : {fields_.turn, fields_.playTime, fields_.year})
-            field->clear();
-    }
+    // Without a GAME record the turn, time and year are empty: the previous save's must not
+    // stay on show.
+    const core::FormTexts texts = core::formTexts(facts, decimalSeparator());
+    showText(fields_.turn, texts.turn);
+    if (facts.gameRecord) playSeconds_ = facts.playSeconds;
+    showText(fields_.playTime, texts.playTime);
+    showText(fields_.year, texts.year);
+    // Ticking the mark judges the new playing time with the previous reloads; an error there
+    // ends the load with the reloads, session time and percentage of the previous save on
+    // show.
+    if (facts.gameRecord && facts.edited) setEditedMark(true);
     reloads_ = facts.reloads;
-    showText(fields_.reloads, core::IntToStr(facts.reloads));
-    showText(fields_.sessionTime, core::timeText(facts.sessionSeconds));
-    showText(fields_.reloadPercent, core::FloatToStr(facts.reloadPercent, decimalSeparator()));
+    showText(fields_.reloads, texts.reloads);
+    showText(fields_.sessionTime, texts.sessionTime);
+    showText(fields_.reloadPercent, texts.reloadPercent);
     evaluateReloads();
 }
 

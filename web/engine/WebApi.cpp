@@ -23,6 +23,7 @@
 #include "core/Explode.h"
 #include "core/FactTexts.h"
 #include "core/FileTimeText.h"
+#include "core/FormTexts.h"
 #include "core/Lamp.h"
 #include "core/NumberText.h"
 #include "core/ReloadControl.h"
@@ -159,16 +160,16 @@ std::vector<std::string> kindNames(const core::ReportRow& row) {
     return names;
 }
 
-// The facts of the image and the texts the window shows for them. The turn, its year
-// and the playing time come from the GAME record and stay empty without one.
+// The facts of the image and the texts the window shows for them (core::formTexts: the
+// turn, its year and the playing time empty without a GAME record).
 std::string describe(const core::SaveReading& reading, const char* decimalSeparator) {
     const core::SaveFacts& facts = reading.facts;
-    const bool game = facts.gameRecord;
+    const core::FormTexts texts = core::formTexts(facts, decimalSeparator);
     return JsonText()
         .add("integrity", core::integrityText(reading.integrity))
         .addJson("details", detailsJson(reading))
         .add("reading", readingToken(reading))
-        .add("gameRecord", game)
+        .add("gameRecord", facts.gameRecord)
         .add("turnAsRead", facts.turnAsRead)
         .add("turn", facts.turn)
         .addJson("year", facts.year ? core::IntToStr(*facts.year) : std::string("null"))
@@ -177,12 +178,12 @@ std::string describe(const core::SaveReading& reading, const char* decimalSepara
         .add("sessionSeconds", facts.sessionSeconds)
         .add("reloadPercent", double(facts.reloadPercent))
         .add("edited", facts.edited)
-        .add("turnText", game ? core::IntToStr(facts.turnAsRead) : std::string())
-        .add("yearText", game ? core::yearText(facts) : std::string())
-        .add("playText", game ? core::timeText(facts.playSeconds) : std::string())
-        .add("reloadsText", core::IntToStr(facts.reloads))
-        .add("sessionText", core::timeText(facts.sessionSeconds))
-        .add("percentText", core::FloatToStr(facts.reloadPercent, decimalSeparator))
+        .add("turnText", texts.turn)
+        .add("yearText", texts.year)
+        .add("playText", texts.playTime)
+        .add("reloadsText", texts.reloads)
+        .add("sessionText", texts.sessionTime)
+        .add("percentText", texts.reloadPercent)
         .finish();
 }
 
