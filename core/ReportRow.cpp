@@ -570,14 +570,19 @@ ReportRow unloadedRow(std::string file, std::string error) {
     return row;
 }
 
-ReportRow judgedRow(std::string file, std::string fileTime, const SaveReading& reading,
-                    const ReloadParameters& parameters) {
+ReportRow readingRow(const SaveReading& reading, std::string file, std::string fileTime) {
     ReportRow row;
     row.file = std::move(file);
     row.fileTime = std::move(fileTime);
     row.facts = reading.facts;
     row.identity = reading.identity;
     row.integrity = reading.integrity;
+    return row;
+}
+
+ReportRow judgedRow(std::string file, std::string fileTime, const SaveReading& reading,
+                    const ReloadParameters& parameters) {
+    ReportRow row = readingRow(reading, std::move(file), std::move(fileTime));
     const SaveFacts& facts = reading.facts;
     // The window judges an edited save a first time as it ticks the mark, before the
     // reloads are counted, and stops there when that fails. Whether the control fails

@@ -40,6 +40,10 @@ struct ReportRow {
 // The row of a save that could not be loaded (or of a folder that could not be read).
 ReportRow unloadedRow(std::string file, std::string error);
 
+// The row of a loaded save before the reload control judges it: what the load read, under the
+// name and file time given (none for a view of the save alone, the window's Details).
+ReportRow readingRow(const SaveReading& reading, std::string file = {}, std::string fileTime = {});
+
 // The row of a loaded save, judged with parameters. An error of the reload control does
 // not end the row: it keeps the facts and carries the error instead of a verdict.
 ReportRow judgedRow(std::string file, std::string fileTime, const SaveReading& reading,

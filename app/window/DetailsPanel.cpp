@@ -68,10 +68,7 @@ void DetailsPanel::showSeriesPlace(const core::ReportRow* row) {
 }
 
 void DetailsPanel::showReading(const core::SaveReading& reading) {
-    core::ReportRow row;
-    row.facts = reading.facts;
-    row.identity = reading.identity;
-    row.integrity = reading.integrity;
+    const core::ReportRow row = core::readingRow(reading);
     qsizetype line = 0;
     for (const std::string_view key : core::detailKeys()) {
         const core::FactText value = core::detailText(row, key);

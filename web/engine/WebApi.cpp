@@ -109,14 +109,6 @@ core::SaveReading readingOf(const char* token) {
     return reading;
 }
 
-core::ReportRow rowOf(const core::SaveReading& reading) {
-    core::ReportRow row;
-    row.facts = reading.facts;
-    row.identity = reading.identity;
-    row.integrity = reading.integrity;
-    return row;
-}
-
 // A text in both languages as a list of two: [English, Russian] (Russian empty when the
 // text is the same in both).
 std::string wordsJson(std::string_view english, std::string_view russian) {
@@ -126,7 +118,7 @@ std::string wordsJson(std::string_view english, std::string_view russian) {
 // The details of a loaded save, in the core's words: [[key, label, value]...], label and
 // value each [English, Russian].
 std::string detailsJson(const core::SaveReading& reading) {
-    const core::ReportRow row = rowOf(reading);
+    const core::ReportRow row = core::readingRow(reading);
     std::string json = "[";
     for (const std::string_view key : core::detailKeys()) {
         const core::Wording label = *core::factLabel(key);
