@@ -29,6 +29,7 @@
 #include "core/ReloadControl.h"
 #include "core/ReportRow.h"
 #include "core/SaveFacts.h"
+#include "core/SaveFileName.h"
 #include "core/SaveImage.h"
 #include "core/SaveIntegrity.h"
 #include "core/SaveSeries.h"
@@ -310,6 +311,12 @@ EMSCRIPTEN_KEEPALIVE const char* vx_load(Engine* engine, const char* decimalSepa
         return describe(core::readSave(image.data(), image.size(), image.decodeOutcome()),
                         decimalSeparator);
     });
+}
+
+// Whether a folder's entry of this name (UTF-8) is a save, as `vexmoor report FOLDER` takes
+// it (core::isSaveFileName): 1 or 0.
+EMSCRIPTEN_KEEPALIVE int vx_is_save_name(const char* name) {
+    return core::isSaveFileName(name) ? 1 : 0;
 }
 
 // The longest file vx_prepare can take (a plain save); a longer one need not be read.

@@ -141,10 +141,11 @@ describe("a batch", () => {
     place("B/x.sav", "unc-test.sav");
     writeFileSync(join(scratch, "A/notes.txt"), "not a save\n");
     const folderFiles = (folder, list) => list.map((name) => fileOf(join(scratch, folder, name)));
+    const isSave = (name) => engine.isSaveFileName(name);
     const entries = [...fileEntries([fileOf(join(scratch, "b.SAV"))]),
-      ...savesInFolder("A", folderFiles("A", ["notes.txt", "2.SAV", "1.sav"])),
+      ...savesInFolder("A", folderFiles("A", ["notes.txt", "2.SAV", "1.sav"]), isSave),
       ...fileEntries([fileOf(join(scratch, "a.sav"))]),
-      ...savesInFolder("B", folderFiles("B", ["x.sav"]))];
+      ...savesInFolder("B", folderFiles("B", ["x.sav"]), isSave)];
     const { batch } = await readBatch(entries);
     const args = ["b.SAV", "A", "a.sav", "B"];
     assert.equal(batch.csv(true), vexmoor(["report", "--series", "--csv", ...args], scratch).stdout);

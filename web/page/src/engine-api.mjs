@@ -23,6 +23,11 @@ class VexmoorEngine {
     this.largestFile = module._vx_largest_file();
   }
 
+  // Whether a folder's entry of this name is a save, as `vexmoor report FOLDER` takes it.
+  isSaveFileName(name) {
+    return this.module.ccall("vx_is_save_name", "number", ["string"], [name]) !== 0;
+  }
+
   // An answer as its JSON text, and as the value it writes.
   #callText(name, argTypes, args) {
     return this.module.ccall(name, "string", ["number", ...argTypes], [this.#handle, ...args]);

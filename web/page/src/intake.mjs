@@ -4,11 +4,11 @@
 // series}) to add(entries). A folder's saves are one series (its name), the files
 // chosen or dropped as files one more (series left out).
 
-// Saves directly inside a folder, as `vexmoor report FOLDER` takes them: names ending in
-// .sav in any case of its letters, in name order, each named FOLDER/NAME.
-const saveName = /\.[sS][aA][vV]$/;
-export function savesInFolder(folder, files) {
-  return files.filter((f) => saveName.test(f.name))
+// Saves directly inside a folder, as `vexmoor report FOLDER` takes them: the names the
+// engine's isSave(name) takes (the core's rule: ending in .sav in any case of its letters),
+// in name order, each named FOLDER/NAME.
+export function savesInFolder(folder, files, isSave) {
+  return files.filter((f) => isSave(f.name))
     .sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0))
     .map((file) => ({ file, name: `${folder}/${file.name}`, series: folder }));
 }
@@ -17,11 +17,11 @@ export const fileEntries = (files) => Array.from(files, (file) => ({ file, name:
 
 // The files of a folder input (each with its webkitRelativePath "FOLDER/…") as batch
 // entries: the saves directly inside the folder chosen, not those of its subfolders.
-export function chosenFolderEntries(fileList) {
+export function chosenFolderEntries(fileList, isSave) {
   const files = Array.from(fileList);
   const parts = (f) => (f.webkitRelativePath || f.name).split("/");
   const folder = files.length ? parts(files[0])[0] : "";
-  return savesInFolder(folder, files.filter((f) => parts(f).length === 2));
+  return savesInFolder(folder, files.filter((f) => parts(f).length === 2), isSave);
 }
 
 function readAllEntries(directory) {
@@ -42,8 +42,8 @@ function readAllEntries(directory) {
 const fileOf = (entry) => new Promise((resolve, reject) => entry.file(resolve, reject));
 
 // The dropped items (a DataTransfer's) as batch entries: files as they are, folders as
-// their saves; and whether a folder was among them.
-export async function droppedEntries(dataTransfer) {
+// their saves (isSave as for savesInFolder); and whether a folder was among them.
+export async function droppedEntries(dataTransfer, isSave) {
   const items = Array.from(dataTransfer.items || [])
     .filter((item) => item.kind === "file")
     .map((item) => ({ entry: item.webkitGetAsEntry ? item.webkitGetAsEntry() : null,
@@ -54,7 +54,7 @@ export async function droppedEntries(dataTransfer) {
     if (entry && entry.isDirectory) {
       folder = true;
       const children = (await readAllEntries(entry)).filter((e) => e.isFile);
-      result.push(...savesInFolder(entry.name, await Promise.all(children.map(fileOf))));
+      result.push(...savesInFolder(entry.name, await Promise.all(children.map(fileOf)), isSave));
     } else if (file) {
       result.push({ file, name: file.name });
     }
@@ -72,7 +72,7 @@ function onFiles(input, take) {
 
 // A drop anywhere on the page, under a veil while something is dragged over it; on the
 // referee's card (batchArea) it is always a batch.
-function acceptDrops({ veil, batchArea, load, add }) {
+function acceptDrops({ veil, batchArea, load, add, isSave }) {
   let dragDepth = 0;
   document.addEventListener("dragenter", (e) => {
     e.preventDefault();
@@ -89,17 +89,18 @@ function acceptDrops({ veil, batchArea, load, add }) {
     dragDepth = 0;
     veil.hidden = true;
     const onBatch = batchArea.contains(e.target);
-    const { entries, folder } = await droppedEntries(e.dataTransfer);
+    const { entries, folder } = await droppedEntries(e.dataTransfer, isSave);
     if (!onBatch && !folder && entries.length === 1) load(entries[0].file);
     else add(entries);
   });
 }
 
-export function takeSaves({ fileInput, batchInput, folderInput, veil, batchArea, load, add }) {
+// isSave(name): which names of a folder are saves (the engine's isSaveFileName).
+export function takeSaves({ fileInput, batchInput, folderInput, veil, batchArea, load, add, isSave }) {
   onFiles(fileInput, (files) => { if (files[0]) load(files[0]); });
   onFiles(batchInput, (files) => add(fileEntries(files)));
-  onFiles(folderInput, (files) => add(chosenFolderEntries(files)));
-  acceptDrops({ veil, batchArea, load, add });
+  onFiles(folderInput, (files) => add(chosenFolderEntries(files, isSave)));
+  acceptDrops({ veil, batchArea, load, add, isSave });
   // Saves opened with the installed page from the file manager ("Open with"): one save
   // as Load File reads it, several into the table, as when they are dropped.
   if ("launchQueue" in window) {

@@ -59,7 +59,8 @@ async function main() {
   });
   offerLink({ button: $("copyLink"), output: $("linkCopied"), fields, engine, rejected: () => card.judge(null) });
   takeSaves({ fileInput: $("file"), batchInput: $("batch"), folderInput: $("batchFolder"), veil: $("dropveil"),
-    batchArea: $("referees"), load: (file) => card.load(file), add: (entries) => desk.add(entries) });
+    batchArea: $("referees"), load: (file) => card.load(file), add: (entries) => desk.add(entries),
+    isSave: (name) => engine.isSaveFileName(name) });
 
   const kept = settings.restoreParameters(fields, engine);
   profiles.restore(kept.profile);
