@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/cli/CommandLine.h"
@@ -21,6 +22,7 @@
 #include "core/ReportRow.h"
 #include "core/SaveImage.h"
 #include "core/SaveSeries.h"
+#include "core/SeriesGroups.h"
 #include "savefile/FilePath.h"
 #include "savefile/ZipArchiveFile.h"
 
@@ -83,16 +85,18 @@ class RowWriter {
 };
 
 // Adds the rows of an archive's saves to sources, each folder in it a series of its own
-// (numbered on from seriesCount); an archive that cannot be read is a row of its own, and so
+// (core::SeriesGroups, known by key, the archive's place among the arguments, and their
+// paths); an archive that cannot be read is a row of its own, and so
 // is the end of a directory that ends early. False when it holds no save, which is told.
 bool addArchive(const QByteArray& path, std::vector<RowSource>& sources,
-                std::vector<int>& seriesOfSource, int& seriesCount) {
+                std::vector<int>& seriesOfSource, core::SeriesGroups& groups,
+                const std::string& key) {
     const auto unloaded = [&](const QString& message) {
         sources.push_back({path,
                            std::make_shared<const core::ReportRow>(
                                core::unloadedRow(path.toStdString(), message.toStdString())),
                            nullptr});
-        seriesOfSource.push_back(seriesCount++);
+        seriesOfSource.push_back(groups.ofFolder(key) - 1);
     };
     std::shared_ptr<const ZipArchiveFile> archive;
     try {
@@ -104,17 +108,14 @@ bool addArchive(const QByteArray& path, std::vector<RowSource>& sources,
     const std::vector<core::ZipSave> saves = core::savesInZip(archive->directory());
     sources.reserve(sources.size() + saves.size());
     seriesOfSource.reserve(sources.capacity());
-    std::optional<std::string_view> folder;
     for (const core::ZipSave& save : saves) {
-        if (folder != save.folder) {
-            folder = save.folder;
-            ++seriesCount;
-        }
+        // Each folder of the archive is a series, known by the archive's place and its path.
+        const int series = groups.ofFolder(key + '\0' + std::string(save.folder)) - 1;
         const core::ZipEntry& entry = archive->directory().entries[save.entry];
         sources.push_back(
             {archive->entryPath(entry), nullptr,
              std::make_shared<const ArchiveEntry>(ArchiveEntry{archive, save.entry})});
-        seriesOfSource.push_back(seriesCount - 1);
+        seriesOfSource.push_back(series);
     }
     if (!archive->directory().fault.empty()) {
         unloaded(archive->faultMessage());
@@ -190,27 +191,27 @@ int report(const QList<QByteArray>& arguments) {
     try {
         // Every save in command-line order, a folder's in name order, an archive's folder by
         // folder (core::savesInZip); a folder or archive that cannot be read is a row of its
-        // own, and one that holds no save is told on stderr. With --series each folder is a
-        // series (each folder in an archive too), numbered from 1 in command-line order, and
-        // the files together are one more, numbered where the first is.
+        // own, and one that holds no save is told on stderr. With --series the series are the
+        // core's (SeriesGroups): each folder argument is one, even one named twice, each
+        // folder in an archive too, and the files together are one more.
         std::vector<RowSource> sources;
         std::vector<int> seriesOfSource;  // the index of each source's series
-        int seriesCount = 0;
-        std::optional<int> filesSeries;
+        core::SeriesGroups groups;
         bool emptyFolder = false;
-        for (const QString& text : files) {
-            const QByteArray argument = text.toLatin1();
+        for (qsizetype position = 0; position < files.size(); ++position) {
+            const QByteArray argument = files[position].toLatin1();
             if (argument != kStandardInput && isZipName(argument) && !isFolder(argument)) {
-                if (!addArchive(argument, sources, seriesOfSource, seriesCount)) emptyFolder = true;
+                if (!addArchive(argument, sources, seriesOfSource, groups, std::to_string(position)))
+                    emptyFolder = true;
                 continue;
             }
             if (argument == kStandardInput || !isFolder(argument)) {
-                if (!filesSeries) filesSeries = seriesCount++;
                 sources.push_back({argument, nullptr, nullptr});
-                seriesOfSource.push_back(*filesSeries);
+                seriesOfSource.push_back(groups.ofLooseFile() - 1);
                 continue;
             }
-            const int series = seriesCount++;
+            // Known by its position: the same folder named twice is two series.
+            const int series = groups.ofFolder(std::to_string(position)) - 1;
             try {
                 const QList<QByteArray> saves = savesInFolder(argument);
                 if (saves.isEmpty()) {
@@ -235,7 +236,8 @@ int report(const QList<QByteArray>& arguments) {
         RowWriter rows(out, options.form(), setup->profileColumn(),
                        bySeries ? core::SeriesColumns::Shown : core::SeriesColumns::Hidden);
         // A series is judged once all its saves are read; until then its rows wait here.
-        std::vector<std::vector<core::ReportRow>> series(std::size_t(bySeries ? seriesCount : 0));
+        std::vector<std::vector<core::ReportRow>> series(
+            std::size_t(bySeries ? groups.count() : 0));
         std::size_t taken = 0;
         // As many jobs as the process may map, fewer still when images or threads are
         // refused; the rows stay the same.

@@ -33,6 +33,7 @@
 #include "core/SaveImage.h"
 #include "core/SaveIntegrity.h"
 #include "core/SaveSeries.h"
+#include "core/SeriesGroups.h"
 #include "web/engine/JsonText.h"
 
 namespace {
@@ -45,8 +46,11 @@ struct Engine {
     // memory for buffers.
     std::unique_ptr<core::SaveImage> image;
     std::string reply;
-    // The rows of the series being put together (vx_series_add), in the page's order.
+    // The rows of the series being put together (vx_series_add), in the page's order, and
+    // the series of each (SeriesGroups' number).
     std::vector<core::ReportRow> series;
+    std::vector<std::int32_t> seriesOfRow;
+    core::SeriesGroups groups;
 };
 
 const char* answer(Engine* engine, std::string json) {
@@ -503,59 +507,86 @@ EMSCRIPTEN_KEEPALIVE const char* vx_file_time(Engine* engine, double millisecond
     return answer(engine, JsonText().add("text", std::string_view(text)).finish());
 }
 
-// A series of saves judged as one game ("Check as one game"): the page empties it, adds
-// each save's row as for vx_report_row (or vx_report_unloaded), then judges it.
+// The saves of a batch judged as one game ("Check as one game"), in series as `report
+// --series` makes them (core::SeriesGroups): the page empties the engine's list, adds each
+// save's row as for vx_report_row (or vx_report_unloaded) with the folder it came from (""
+// for a file on its own), then judges them.
 EMSCRIPTEN_KEEPALIVE void vx_series_clear(Engine* engine) {
     engine->series.clear();
+    engine->seriesOfRow.clear();
+    engine->groups = core::SeriesGroups();
 }
 
-EMSCRIPTEN_KEEPALIVE const char* vx_series_add(Engine* engine, const char* file,
+namespace {
+
+void addToSeries(Engine* engine, const char* folder, core::ReportRow row) {
+    engine->seriesOfRow.push_back(*folder != '\0' ? engine->groups.ofFolder(folder)
+                                                  : engine->groups.ofLooseFile());
+    engine->series.push_back(std::move(row));
+}
+
+}  // namespace
+
+EMSCRIPTEN_KEEPALIVE const char* vx_series_add(Engine* engine, const char* folder, const char* file,
                                                const char* fileTime, const char* readingText,
                                                const char* days, const char* sessions,
                                                const char* minMinutes, const char* decimalSeparator,
                                                const char* profileText) {
     return answerOrError(engine, [&] {
-        engine->series.push_back(loadedRow(file, fileTime, readingText, days, sessions, minMinutes,
-                                           decimalSeparator, profileOf(profileText)));
+        addToSeries(engine, folder,
+                    loadedRow(file, fileTime, readingText, days, sessions, minMinutes,
+                              decimalSeparator, profileOf(profileText)));
         return std::string("{}");
     });
 }
 
-EMSCRIPTEN_KEEPALIVE const char* vx_series_add_unloaded(Engine* engine, const char* file,
-                                                        const char* error) {
+EMSCRIPTEN_KEEPALIVE const char* vx_series_add_unloaded(Engine* engine, const char* folder,
+                                                        const char* file, const char* error) {
     return answerOrError(engine, [&] {
-        engine->series.push_back(core::unloadedRow(file, error));
+        addToSeries(engine, folder, core::unloadedRow(file, error));
         return std::string("{}");
     });
 }
 
-// The series added so far as series number, judged with the parameter texts: {heading,
-// continuous, rows}, its rows in the game's order, each as vx_report_row's with the
-// series' columns (and the profile's when profileShown) and its place among the rows added
-// ("index").
-EMSCRIPTEN_KEEPALIVE const char* vx_series_judge(Engine* engine, std::int32_t number,
-                                                 const char* days, const char* sessions,
-                                                 const char* minMinutes,
+// The rows added so far, as their series judged with the parameter texts: {series: [{heading,
+// continuous, rows}]} in the series' order, each series' rows in the game's order, each as
+// vx_report_row's with the series' columns (and the profile's when profileShown) and its
+// place among the rows added ("index"). The list is emptied.
+EMSCRIPTEN_KEEPALIVE const char* vx_series_judge(Engine* engine, const char* days,
+                                                 const char* sessions, const char* minMinutes,
                                                  const char* decimalSeparator, int profileShown) {
     return answerOrError(engine, [&] {
         const core::ReloadParameters parameters =
             core::parseReloadParameters(days, sessions, minMinutes, decimalSeparator);
-        const std::vector<std::size_t> order = core::seriesOrder(engine->series);
-        const std::vector<core::ReportRow> rows =
-            core::judgeSeries(std::move(engine->series), number, parameters);
-        engine->series.clear();
-        std::vector<std::string> described;
-        for (std::size_t k = 0; k < rows.size(); ++k) {
-            std::string row = describe(rows[k], decimalSeparator, profileColumn(profileShown != 0),
-                                       core::SeriesColumns::Shown);
-            row.pop_back();  // the closing brace: the index joins the object
-            described.push_back(row + ",\"index\":" + std::to_string(order[k]) + '}');
+        std::vector<std::vector<core::ReportRow>> groups(std::size_t(engine->groups.count()));
+        std::vector<std::vector<std::size_t>> added(groups.size());  // each row's place
+        for (std::size_t i = 0; i < engine->series.size(); ++i) {
+            const std::size_t group = std::size_t(engine->seriesOfRow[i] - 1);
+            groups[group].push_back(std::move(engine->series[i]));
+            added[group].push_back(i);
         }
-        return JsonText()
-            .add("heading", core::seriesHeading(number, rows))
-            .add("continuous", core::continuous(rows))
-            .addObjects("rows", described)
-            .finish();
+        vx_series_clear(engine);
+        std::vector<std::string> series;
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            const std::int32_t number = std::int32_t(g + 1);
+            const std::vector<std::size_t> order = core::seriesOrder(groups[g]);
+            const std::vector<core::ReportRow> rows =
+                core::judgeSeries(std::move(groups[g]), number, parameters);
+            std::vector<std::string> described;
+            for (std::size_t k = 0; k < rows.size(); ++k) {
+                std::string row =
+                    describe(rows[k], decimalSeparator, profileColumn(profileShown != 0),
+                             core::SeriesColumns::Shown);
+                row.pop_back();  // the closing brace: the index joins the object
+                described.push_back(row + ",\"index\":" + std::to_string(added[g][order[k]]) + '}');
+            }
+            series.push_back(JsonText()
+                                 .add("heading", core::seriesHeading(number, rows))
+                                 .add("continuous", core::continuous(rows))
+                                 .addObjects("rows", described)
+                                 .finish());
+        }
+        return JsonText().addObjects("series", series).finish();
     });
 }
 

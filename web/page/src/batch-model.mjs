@@ -233,21 +233,15 @@ export class Batch {
         .map(([kind, english, russian]) => [kind, counts.get(kind), english, russian])];
   }
 
-  // "Check as one game": the rows as series, one per folder and one of the files, in the
-  // order in which each first comes, each judged by the engine as `vexmoor report
-  // --series` judges it, in the game's order: [{heading, rows}].
+  // "Check as one game": the rows as the engine puts them in series (one per folder and
+  // one of the files, in the order in which each first comes) and judges them, as `vexmoor
+  // report --series` does, each in the game's order: [{heading, rows}].
   series() {
-    const groups = new Map();
-    for (const row of this.rows.filter(Boolean)) {
-      if (!groups.has(row.series)) groups.set(row.series, []);
-      groups.get(row.series).push(row);
-    }
-    return Array.from(groups.values(), (rows, i) => {
-      const judged = this.#engine.judgeSeries(i + 1, rows, this.judgedWith, this.profileText);
-      if (judged.error) return { heading: judged.error, rows: [] };
-      return { heading: judged.heading,
-        rows: judged.rows.map((report) => ({ ...rows[report.index], report })) };
-    });
+    const rows = this.rows.filter(Boolean);
+    const judged = this.#engine.judgeSeries(rows, this.judgedWith, this.profileText);
+    if (judged.error) return [{ heading: judged.error, rows: [] }];
+    return judged.series.map((part) => ({ heading: part.heading,
+      rows: part.rows.map((report) => ({ ...rows[report.index], report })) }));
   }
 
   // The CSV: the saves in the order given, whatever the table's order; as one game,

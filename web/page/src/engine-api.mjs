@@ -169,24 +169,26 @@ class VexmoorEngine {
       [file, error, profileShown ? 1 : 0]);
   }
 
-  // Rows (as reportRow() takes them, or {file, loadError}) judged as series number of one
-  // game, as `vexmoor report --series` does: {heading, continuous, rows}, the rows in the
-  // game's order, each as reportRow() gives it with the series' columns (and the
-  // profile's verdict and column when profileText is not empty) and its "index" among the
-  // rows given; or {error} for parameters the reload control rejects.
-  judgeSeries(number, rows, parameters, profileText = "") {
+  // Rows (as reportRow() takes them, or {file, loadError}, each with the folder it came
+  // from as its series, "" for a file on its own) judged as one game, as `vexmoor report
+  // --series` does: {series: [{heading, continuous, rows}]}, a series for each folder and
+  // one for the files on their own, numbered in the order each first comes; each series'
+  // rows in the game's order, each as reportRow() gives it with the series' columns (and
+  // the profile's verdict and column when profileText is not empty) and its "index" among
+  // the rows given; or {error} for parameters the reload control rejects.
+  judgeSeries(rows, parameters, profileText = "") {
     this.module._vx_series_clear(this.#handle);
     for (const row of rows) {
+      const folder = row.series || "";
       const added = row.loadError
-        ? this.#call("vx_series_add_unloaded", ["string", "string"], [row.file, row.loadError])
+        ? this.#call("vx_series_add_unloaded", ["string", "string", "string"], [folder, row.file, row.loadError])
         : this.#call("vx_series_add", ["string", "string", "string", "string", "string", "string",
-          "string", "string"], [row.file, row.fileTime, row.reading, parameters.days,
+          "string", "string", "string"], [folder, row.file, row.fileTime, row.reading, parameters.days,
           parameters.sessions, parameters.minMinutes, parameters.separator, profileText]);
       if (added.error) return added;
     }
-    return this.#call("vx_series_judge", ["number", "string", "string", "string", "string",
-      "number"], [number, parameters.days, parameters.sessions, parameters.minMinutes,
-      parameters.separator, profileText ? 1 : 0]);
+    return this.#call("vx_series_judge", ["string", "string", "string", "string", "number"],
+      [parameters.days, parameters.sessions, parameters.minMinutes, parameters.separator, profileText ? 1 : 0]);
   }
 
   // The decoder alone, on memory of the module (for the benchmark).
