@@ -8,6 +8,7 @@
 
 #include "app/common/AppError.h"
 #include "core/CoreError.h"
+#include "core/FileMessages.h"
 #include "savefile/FilePath.h"
 #include "savefile/StoreSignals.h"
 
@@ -57,7 +58,8 @@ class Descriptor {
 // Reads exactly length bytes from the start of the file and checks that no more follow.
 void readExactly(SystemCalls& calls, int fd, std::uint8_t* destination, std::int64_t length,
                  const QString& name) {
-    const QString changed = QStringLiteral("the file changed while it was read");
+    const QString changed = QString::fromUtf8(core::kFileChangedWhileRead.data(),
+                                              qsizetype(core::kFileChangedWhileRead.size()));
     std::int64_t done = 0;
     while (done < length) {
         const ssize_t got = uninterrupted(

@@ -9,6 +9,7 @@
 
 #include "app/common/AppError.h"
 #include "core/CoreError.h"
+#include "core/FileMessages.h"
 #include "savefile/FilePath.h"
 #include "savefile/SystemCalls.h"
 
@@ -18,7 +19,8 @@ void readSaveStream(core::SaveImage& image, int fd, const QByteArray& name) {
     image.discardRead();
     const QString shown = displayPath(name);
     const auto fail = [&](const QString& why) {
-        throw AppError(QStringLiteral("Cannot read \"%1\": %2").arg(shown, why));
+        throw AppError(QString::fromStdString(
+            core::cannotReadMessage(shown.toStdString(), why.toStdString())));
     };
     if (::isatty(fd)) fail(QStringLiteral("it is a terminal"));
     struct stat info {};

@@ -22,6 +22,7 @@
 #include "core/CoreError.h"
 #include "core/Explode.h"
 #include "core/FactTexts.h"
+#include "core/FileMessages.h"
 #include "core/FileTimeText.h"
 #include "core/FormTexts.h"
 #include "core/Lamp.h"
@@ -488,6 +489,23 @@ EMSCRIPTEN_KEEPALIVE const char* vx_report_unloaded(Engine* engine, const char* 
                                                     const char* error, int profileShown) {
     return answer(engine,
                   describe(core::unloadedRow(file, error), ".", profileColumn(profileShown != 0)));
+}
+
+// The message of a file the page could not read, in the command's words: "Cannot read
+// "NAME": REASON", the reason the core's for a file that changed while it was read when
+// changed is not 0 (core/FileMessages.h).
+EMSCRIPTEN_KEEPALIVE const char* vx_cannot_read(Engine* engine, const char* name,
+                                                const char* reason, int changed) {
+    const std::string_view why = changed ? core::kFileChangedWhileRead : std::string_view(reason);
+    return answer(engine, JsonText().add("text", core::cannotReadMessage(name, why)).finish());
+}
+
+// The message of a profile's file the page could not read, as `report --profile` gives it
+// (core::unreadableProfileMessage).
+EMSCRIPTEN_KEEPALIVE const char* vx_cannot_read_profile(Engine* engine, const char* name,
+                                                        const char* reason) {
+    return answer(engine,
+                  JsonText().add("text", core::unreadableProfileMessage(name, reason)).finish());
 }
 
 // A message as the window's error box shows it (core::errorBoxText).

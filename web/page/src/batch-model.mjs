@@ -82,7 +82,7 @@ export class Batch {
         // No answer from the engine: the row says why, as the report gives a file it
         // could not read.
         const failed = { file: name, fileTime: this.#engine.fileTime(file.lastModified),
-          error: `Cannot read "${name}": ${error && error.message || error}` };
+          error: this.#engine.cannotReadMessage(name, error) };
         this.#addRow(index, failed, null, file, series);
       });
     }

@@ -12,6 +12,9 @@ export async function openVexmoorEngine(createModule) {
   return new VexmoorEngine(module, handle);
 }
 
+// What an error says: an Error's message, or the value itself.
+const reasonOf = (error) => String(error && error.message || error);
+
 class VexmoorEngine {
   #handle;
 
@@ -144,6 +147,20 @@ class VexmoorEngine {
     return this.#callText("vx_report_row", ["string", "string", "string", "string", "string",
       "string", "string", "string"], [row.file, row.fileTime, row.reading, parameters.days,
       parameters.sessions, parameters.minMinutes, parameters.separator, profileText]);
+  }
+
+  // The message of a file that could not be read, as the command words it: "Cannot read
+  // "NAME": REASON" (the reason an Error's message, or the error itself); { changed: true }
+  // for a file that changed while it was read.
+  cannotReadMessage(name, error, { changed = false } = {}) {
+    const reason = changed ? "" : reasonOf(error);
+    return this.#call("vx_cannot_read", ["string", "string", "number"], [name, reason, changed ? 1 : 0]).text;
+  }
+
+  // The message of a profile's file that could not be read, as `vexmoor report --profile`
+  // gives it.
+  cannotReadProfileMessage(name, error) {
+    return this.#call("vx_cannot_read_profile", ["string", "string"], [name, reasonOf(error)]).text;
   }
 
   // A message as the window's error box shows it.

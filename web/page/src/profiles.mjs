@@ -87,7 +87,7 @@ export class Profiles {
     try {
       bytes = new Uint8Array(await file.slice(0, profileBytesRead).arrayBuffer());
     } catch (e) {
-      $("profileError").textContent = this.#engine.errorText(`Cannot read the profile "${file.name}": ${e && e.message || e}`);
+      $("profileError").textContent = this.#engine.errorText(this.#engine.cannotReadProfileMessage(file.name, e));
       return;
     }
     const read = this.#engine.readProfile(file.name, bytes);

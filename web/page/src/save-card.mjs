@@ -68,7 +68,7 @@ export class SaveCard {
     try {
       result = (await this.#pool.load({ kind: "load", file, name: file.name })).result;
     } catch (error) {
-      result = { error: `Cannot read "${file.name}": ${error && error.message || error}` };
+      result = { error: this.#engine.cannotReadMessage(file.name, error) };
     }
     if (result.error) {
       if (this.#save) $("fileName").textContent = this.#save.name;
@@ -145,7 +145,7 @@ export class SaveCard {
       try {
         answer = await this.#pool.load({ kind: "load", file: save.file, name: save.file.name, image: true });
       } catch (error) {
-        answer = { result: { error: `Cannot read "${save.file.name}": ${error && error.message || error}` } };
+        answer = { result: { error: this.#engine.cannotReadMessage(save.file.name, error) } };
       }
       if (answer.result.error) {
         $("loadError").textContent = this.#engine.errorText(answer.result.error);

@@ -18,7 +18,6 @@
 // files in the order they came: while it analyses one save the browser reads the next, so
 // a worker given a few requests at once keeps its processor busy.
 
-const cannotRead = (name, e) => ({ error: `Cannot read "${name}": ${e && e.message ? e.message : e}` });
 
 // Buffers for the files being read, reused from file to file: reading a batch then leaves
 // no garbage of a file's size behind each save, which the browser would hold until it
@@ -70,19 +69,19 @@ async function readInto(file, length, spare) {
 // The bytes of a file: {bytes, length, buffer} or {error}, never throws. A file longer
 // than any save the engine takes is not read whole: its first two bytes are enough to
 // refuse it.
-async function readFile(file, name, largest, spare) {
+async function readFile(engine, file, name, spare) {
   try {
-    if (file.size > largest) {
+    if (file.size > engine.largestFile) {
       return { bytes: new Uint8Array(await file.slice(0, 2).arrayBuffer()), length: file.size };
     }
     const read = await readInto(file, file.size, spare);
     if (!read.whole) {
       spare.giveBack(read.buffer);
-      return { error: `Cannot read "${name}": the file changed while it was read` };
+      return { error: engine.cannotReadMessage(name, null, { changed: true }) };
     }
     return { ...read, length: file.size };
   } catch (e) {
-    return cannotRead(name, e);
+    return { error: engine.cannotReadMessage(name, e) };
   }
 }
 
@@ -93,7 +92,7 @@ function loadFile(engine, read, name, separator) {
     const prepared = engine.prepare(name, read.length, read.bytes.subarray(0, 2));
     return prepared.error ? prepared : engine.load(prepared, read.bytes, separator);
   } catch (e) {
-    return cannotRead(name, e);
+    return { error: engine.cannotReadMessage(name, e) };
   }
 }
 
@@ -123,8 +122,7 @@ export function answering(enginePromise, post) {
   const spare = new SpareBuffers();
   let queue = Promise.resolve();
   return (request) => {
-    const reading = enginePromise.then((engine) =>
-      readFile(request.file, request.name, engine.largestFile, spare));
+    const reading = enginePromise.then((engine) => readFile(engine, request.file, request.name, spare));
     queue = queue.then(async () => {
       const engine = await enginePromise;
       const read = await reading;
