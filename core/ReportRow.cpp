@@ -47,6 +47,9 @@ struct Field {
     std::string (*cell)(const ReportRow&, std::string_view decimalSeparator) = nullptr;
     std::optional<double> (*sortValue)(const ReportRow&) = nullptr;
     Group group = Group::Always;
+    // A referee's column: in the table only when they are asked for (the page's chooser),
+    // in the details' words; JSON and CSV have the key as any other.
+    bool referee = false;
 };
 
 // The time texts as the table shows them: without the padding of their first field.
@@ -228,6 +231,14 @@ std::string lightCell(const ReportRow& row) {
     return std::string(lightName(lamp.colour));
 }
 
+// A referee's column shows the details' words of its key (detailText, "—" for none).
+template <const char* Key>
+std::string refereeCell(const ReportRow& row, std::string_view) {
+    return detailText(row, Key).english;
+}
+constexpr char kVersion[] = "version", kDifficulty[] = "difficulty", kMapSize[] = "mapSize",
+               kFingerprint[] = "fingerprint", kFootprint[] = "footprint", kPlayers[] = "players";
+
 // Every key of a row, in the order of JSON and CSV; the table shows those with a header in
 // the same order. A row's new key is one more entry here.
 constexpr Field kFields[] = {
@@ -301,21 +312,30 @@ constexpr Field kFields[] = {
     {"version", Presence::WhenLoaded,
      [](const ReportRow& r) {
          return r.identity.version ? Value(saveVersionText(*r.identity.version)) : Value();
-     }},
+     },
+     heading("version"), Align::Left, Sort::ByText, refereeCell<kVersion>, nullptr, Group::Always,
+     true},
     {"product", Presence::WhenLoaded,
      [](const ReportRow& r) {
          return r.identity.product ? Value(std::string(*r.identity.product)) : Value();
      }},
     {"difficulty", Presence::WhenLoaded,
-     [](const ReportRow& r) { return ifNamed(r.identity.difficultyName); }},
+     [](const ReportRow& r) { return ifNamed(r.identity.difficultyName); }, heading("difficulty"),
+     Align::Left, Sort::ByText, refereeCell<kDifficulty>, nullptr, Group::Always, true},
     {"difficultyLevel", Presence::WhenLoaded,
      [](const ReportRow& r) { return ifKnown(r.identity.difficulty); }},
     {"players", Presence::WhenLoaded,
-     [](const ReportRow& r) { return ifKnown(r.identity.players); }},
+     [](const ReportRow& r) { return ifKnown(r.identity.players); }, heading("players"),
+     Align::Right, Sort::ByValue, refereeCell<kPlayers>,
+     [](const ReportRow& r) {
+         return r.identity.players ? std::optional<double>(*r.identity.players) : std::nullopt;
+     },
+     Group::Always, true},
     {"humanPlayers", Presence::WhenLoaded,
      [](const ReportRow& r) { return ifKnown(r.identity.humanPlayers); }},
     {"mapSize", Presence::WhenLoaded,
-     [](const ReportRow& r) { return ifNamed(r.identity.worldSizeName); }},
+     [](const ReportRow& r) { return ifNamed(r.identity.worldSizeName); }, heading("mapSize"),
+     Align::Left, Sort::ByText, refereeCell<kMapSize>, nullptr, Group::Always, true},
     {"mapSizeLevel", Presence::WhenLoaded,
      [](const ReportRow& r) { return ifKnown(r.identity.worldSize); }},
     {"seed", Presence::WhenLoaded,
@@ -323,14 +343,17 @@ constexpr Field kFields[] = {
     {"fingerprint", Presence::WhenLoaded,
      [](const ReportRow& r) {
          return r.identity.fingerprint ? Value(fingerprintText(*r.identity.fingerprint)) : Value();
-     }},
+     },
+     heading("fingerprint"), Align::Left, Sort::ByText, refereeCell<kFingerprint>, nullptr,
+     Group::Always, true},
     {"victory", Presence::WhenLoaded,
      [](const ReportRow& r) { return ifKnown(r.identity.victoryType); }},
     {"winner", Presence::WhenLoaded, [](const ReportRow& r) { return ifKnown(r.identity.winner); }},
     {"turnLimit", Presence::WhenLoaded,
      [](const ReportRow& r) { return ifKnown(r.identity.turnLimit); }},
     {"rules", Presence::WhenLoaded, rulesValue},
-    {"footprint", Presence::WhenLoaded, footprintValue},
+    {"footprint", Presence::WhenLoaded, footprintValue, heading("footprint"), Align::Left,
+     Sort::ByText, refereeCell<kFootprint>, nullptr, Group::Always, true},
     {"series",
      Presence::InSeries,
      [](const ReportRow& r) { return Value(std::int64_t(r.series->series)); },
@@ -456,6 +479,13 @@ bool shown(const Field& field, ProfileColumn profile, SeriesColumns series) {
     return false;
 }
 
+// Whether the table has the field's column.
+bool inTable(const Field& field, ProfileColumn profile, SeriesColumns series,
+             RefereeColumns referee) {
+    return inTable(field) && shown(field, profile, series) &&
+           (!field.referee || referee == RefereeColumns::Shown);
+}
+
 constexpr std::size_t kColumnCount = [] {
     std::size_t count = 0;
     for (const Field& field : kFields)
@@ -471,26 +501,31 @@ static_assert([] {
     return last->group == Group::Profile;
 }());
 
-// The table's columns with and without the profile's and the series' columns.
+// The table's columns with and without the profile's, the series' and the referee's columns.
 struct ColumnSet {
     std::array<ReportColumn, kColumnCount> columns{};
     std::size_t count = 0;
 };
 
-constexpr ColumnSet columnSet(bool profile, bool series) {
+constexpr ColumnSet columnSet(bool profile, bool series, bool referee) {
     ColumnSet set;
     for (const Field& field : kFields) {
         if (!inTable(field)) continue;
         if (field.group == Group::Profile && !profile) continue;
         if (field.group == Group::Series && !series) continue;
-        set.columns[set.count++] = {field.key, field.header, field.align, field.sort};
+        if (field.referee && !referee) continue;
+        set.columns[set.count++] = {field.key, field.header, field.align, field.sort,
+                                    field.referee};
     }
     return set;
 }
 
-constexpr std::array<std::array<ColumnSet, 2>, 2> kColumnSets{{
-    {{columnSet(false, false), columnSet(false, true)}},
-    {{columnSet(true, false), columnSet(true, true)}},
+// By profile, series, referee.
+constexpr std::array<std::array<std::array<ColumnSet, 2>, 2>, 2> kColumnSets{{
+    {{{{columnSet(false, false, false), columnSet(false, false, true)}},
+      {{columnSet(false, true, false), columnSet(false, true, true)}}}},
+    {{{{columnSet(true, false, false), columnSet(true, false, true)}},
+      {{columnSet(true, true, false), columnSet(true, true, true)}}}},
 }};
 
 bool present(const Field& field, const ReportRow& row) {
@@ -676,9 +711,11 @@ std::string csvLine(const ReportRow& row, ProfileColumn profile, SeriesColumns s
     return line + '\n';
 }
 
-std::span<const ReportColumn> reportColumns(ProfileColumn profile, SeriesColumns series) {
-    const ColumnSet& set = kColumnSets[profile == ProfileColumn::Shown ? 1 : 0]
-                                      [series == SeriesColumns::Shown ? 1 : 0];
+std::span<const ReportColumn> reportColumns(ProfileColumn profile, SeriesColumns series,
+                                            RefereeColumns referee) {
+    const ColumnSet& set =
+        kColumnSets[profile == ProfileColumn::Shown ? 1 : 0][series == SeriesColumns::Shown ? 1 : 0]
+                   [referee == RefereeColumns::Shown ? 1 : 0];
     return std::span<const ReportColumn>(set.columns).first(set.count);
 }
 
@@ -686,23 +723,44 @@ std::span<const ReportColumn> reportColumns(ProfileColumn profile, SeriesColumns
 // quotes a name): a control character in one must neither reach a terminal nor break the
 // table's row.
 std::vector<std::string> tableCells(const ReportRow& row, std::string_view decimalSeparator,
-                                    ProfileColumn profile, SeriesColumns series) {
+                                    ProfileColumn profile, SeriesColumns series,
+                                    RefereeColumns referee) {
     if (!row.loadError.empty())
         return {escapedControls(row.file), escapedControls("error: " + row.loadError)};
     std::vector<std::string> cells;
     cells.reserve(kColumnCount);
     for (const Field& field : kFields)
-        if (inTable(field) && shown(field, profile, series))
+        if (inTable(field, profile, series, referee))
             cells.push_back(escapedControls(field.cell(row, decimalSeparator)));
     return cells;
 }
 
+std::vector<std::string> cellRussian(const ReportRow& row, std::string_view decimalSeparator,
+                                     ProfileColumn profile, SeriesColumns series,
+                                     RefereeColumns referee) {
+    if (!row.loadError.empty()) return {std::string(), std::string()};
+    std::vector<std::string> russian;
+    russian.reserve(kColumnCount);
+    for (const Field& field : kFields) {
+        if (!inTable(field, profile, series, referee)) continue;
+        if (field.referee) {
+            russian.push_back(detailText(row, field.key).russian);
+            continue;
+        }
+        // A note's Russian where the cell carries the note ("-4000 (beyond ...)").
+        const std::optional<Wording> note = valueNote(row, field.key);
+        const bool noted = note && field.cell(row, decimalSeparator) == notedText(row, field.key);
+        russian.emplace_back(noted ? note->russian : std::string_view());
+    }
+    return russian;
+}
+
 std::vector<std::optional<double>> sortValues(const ReportRow& row, ProfileColumn profile,
-                                              SeriesColumns series) {
+                                              SeriesColumns series, RefereeColumns referee) {
     std::vector<std::optional<double>> values;
     values.reserve(kColumnCount);
     for (const Field& field : kFields) {
-        if (!inTable(field) || !shown(field, profile, series)) continue;
+        if (!inTable(field, profile, series, referee)) continue;
         const bool known = field.sortValue != nullptr && row.loadError.empty();
         values.push_back(known ? field.sortValue(row) : std::nullopt);
     }

@@ -71,6 +71,11 @@ enum class ProfileColumn { Hidden, Shown };
 // a place in a series, a row that could not be loaded too.
 enum class SeriesColumns { Hidden, Shown };
 
+// Whether the table has the referee's columns (version, difficulty, players, mapSize,
+// fingerprint, footprint, in the details' words): only on the page, which shows those a
+// referee chooses. The report's table never has them; JSON and CSV always have the keys.
+enum class RefereeColumns { Hidden, Shown };
+
 // One JSON object per save, on one line with its newline: file, fileTime, gameRecord,
 // turn, year (null on a scale in months or weeks), calendar ("standard"; "scenario" where
 // the save's own time scale or turn limit gives the year; "beyond" for a turn outside the
@@ -133,9 +138,11 @@ struct ReportColumn {
     std::string_view header;  // its heading
     Align align;              // text to the left, numbers to the right
     Sort sort;                // by the cell's text, or by sortValues
+    bool referee = false;     // one of the referee's columns
 };
 std::span<const ReportColumn> reportColumns(ProfileColumn profile = ProfileColumn::Hidden,
-                                            SeriesColumns series = SeriesColumns::Hidden);
+                                            SeriesColumns series = SeriesColumns::Hidden,
+                                            RefereeColumns referee = RefereeColumns::Hidden);
 
 // The row's cells, one per column, as the window shows the values (the percentage with
 // decimalSeparator), each with its control characters escaped (escapedControls): a file
@@ -146,13 +153,23 @@ std::span<const ReportColumn> reportColumns(ProfileColumn profile = ProfileColum
 // "continuous" without a flag, else each flag with its reason.
 std::vector<std::string> tableCells(const ReportRow& row, std::string_view decimalSeparator,
                                     ProfileColumn profile = ProfileColumn::Hidden,
-                                    SeriesColumns series = SeriesColumns::Hidden);
+                                    SeriesColumns series = SeriesColumns::Hidden,
+                                    RefereeColumns referee = RefereeColumns::Hidden);
+
+// The Russian of the cells that hold the program's own words, one per cell of tableCells and
+// empty for the others: the note a cell carries ("-4000 (beyond the standard calendar)": "за
+// пределами стандартного календаря") and a referee's column's words ("none": "нет").
+std::vector<std::string> cellRussian(const ReportRow& row, std::string_view decimalSeparator,
+                                     ProfileColumn profile = ProfileColumn::Hidden,
+                                     SeriesColumns series = SeriesColumns::Hidden,
+                                     RefereeColumns referee = RefereeColumns::Hidden);
 
 // What a column sorted ByValue orders the rows by, one per column: a number (the light by
 // its severity, where it shows a colour), or nothing where the row has none (and for the
 // columns sorted ByText).
 std::vector<std::optional<double>> sortValues(const ReportRow& row,
                                               ProfileColumn profile = ProfileColumn::Hidden,
-                                              SeriesColumns series = SeriesColumns::Hidden);
+                                              SeriesColumns series = SeriesColumns::Hidden,
+                                              RefereeColumns referee = RefereeColumns::Hidden);
 
 }  // namespace vexmoor::core

@@ -177,6 +177,48 @@ TEST(ReportRowTest, TheTableHasAColumnForEachCellOfALoadedSave) {
     EXPECT_EQ(reportColumns()[kLightColumn].align, ReportColumn::Align::Left);
 }
 
+// The referee's columns, which the page shows when chosen: the details' words, the players by
+// number; the report's table and its CSV stay as they are.
+TEST(ReportRowTest, TheRefereesColumnsAreInTheTableOnlyWhenAskedFor) {
+    SaveReading game = reading(playedFacts());
+    game.identity.players = 8;
+    game.identity.difficultyName = ShortName("Deity");
+    const ReportRow row = judgedRow("f.sav", "t", game, kDefaults);
+    std::vector<std::string> keys;
+    for (const ReportColumn& column :
+         reportColumns(ProfileColumn::Shown, SeriesColumns::Hidden, RefereeColumns::Shown))
+        if (column.referee) keys.emplace_back(column.key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"version", "difficulty", "players", "mapSize",
+                                              "fingerprint", "footprint"}));
+    // Before the profile's, which stays last.
+    EXPECT_EQ(reportColumns(ProfileColumn::Shown, SeriesColumns::Hidden, RefereeColumns::Shown)
+                  .back()
+                  .key,
+              "profile");
+    EXPECT_EQ(
+        reportColumns().size() + 6,
+        reportColumns(ProfileColumn::Hidden, SeriesColumns::Hidden, RefereeColumns::Shown).size());
+
+    const std::vector<std::string> cells =
+        tableCells(row, ".", ProfileColumn::Hidden, SeriesColumns::Hidden, RefereeColumns::Shown);
+    const std::vector<std::string> russian =
+        cellRussian(row, ".", ProfileColumn::Hidden, SeriesColumns::Hidden, RefereeColumns::Shown);
+    const std::vector<std::optional<double>> order =
+        sortValues(row, ProfileColumn::Hidden, SeriesColumns::Hidden, RefereeColumns::Shown);
+    ASSERT_EQ(cells.size(), 17u);
+    ASSERT_EQ(russian.size(), cells.size());
+    ASSERT_EQ(order.size(), cells.size());
+    const std::size_t version = reportColumns().size();  // the first of them
+    EXPECT_EQ(std::vector<std::string>(cells.begin() + version, cells.end()),
+              (std::vector<std::string>{"—", "Deity", "8", "—", "—", "none"}));
+    EXPECT_EQ(russian[version + 5], "нет");
+    EXPECT_EQ(russian[version + 1], "");
+    EXPECT_EQ(order[version + 2], 8);
+    EXPECT_EQ(order[version + 1], std::nullopt);  // the difficulty sorts by its text
+    EXPECT_EQ(tableCells(row, "."),
+              std::vector<std::string>(cells.begin(), cells.begin() + version));
+}
+
 TEST(ReportRowTest, RowsSortByTheirValuesAndTheLightBySeverity) {
     SaveFacts facts = playedFacts();
     const auto lightOrder = [&](std::int32_t reloads) {

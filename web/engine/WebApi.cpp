@@ -185,11 +185,6 @@ std::string describe(const core::SaveReading& reading, const char* decimalSepara
         .finish();
 }
 
-// The referee's keys the page's table can show besides the report's columns, in the
-// details' words; only the players sort by number.
-constexpr std::string_view kRefereeKeys[] = {"version", "difficulty", "players",
-                                             "mapSize", "footprint",  "fingerprint"};
-
 // A competition's verdict: profileName, profileOk and profileReasons, and where the profile
 // names them, the start files (profileStartFiles) and asked-for saves (profileSaves) the
 // save matched.
@@ -212,44 +207,38 @@ core::ProfileColumn profileColumn(bool shown) {
     return shown ? core::ProfileColumn::Shown : core::ProfileColumn::Hidden;
 }
 
+// The referee's columns are on the page's table of saves, not on its table of series.
+core::RefereeColumns refereeColumns(core::SeriesColumns series) {
+    return series == core::SeriesColumns::Shown ? core::RefereeColumns::Hidden
+                                                : core::RefereeColumns::Shown;
+}
+
 // A row of the table and the CSV, with the separator of the table's percentage; the
-// profile's column when one was asked for, the series' columns when series says so, and
-// the profile's verdict when the row has one. A loaded row has the referee's cells
-// ([English, Russian] each) and the players' number to sort by.
+// profile's column when one was asked for, the series' columns when series says so (else
+// the referee's), and the profile's verdict when the row has one.
 std::string describe(const core::ReportRow& row, const char* decimalSeparator,
                      core::ProfileColumn profile = core::ProfileColumn::Hidden,
                      core::SeriesColumns series = core::SeriesColumns::Hidden) {
-    const std::vector<std::string> cells = core::tableCells(row, decimalSeparator, profile, series);
+    const core::RefereeColumns referee = refereeColumns(series);
+    const std::vector<std::string> cells =
+        core::tableCells(row, decimalSeparator, profile, series, referee);
     JsonText json;
     json.add("csv", core::csvLine(row, profile, series))
         .add("cells", cells)
-        .add("sort", core::sortValues(row, profile, series))
+        .add("sort", core::sortValues(row, profile, series, referee))
         .add("judged", row.judged())
         .addJson("lamp", lampJson(core::rowLamp(row)))
         .add("kinds", kindNames(row));
     if (row.profile) addProfile(json, *row.profile);
-    if (row.loadError.empty()) {
-        std::string referee = "[";
-        for (const std::string_view key : kRefereeKeys) {
-            const core::FactText text = core::detailText(row, key);
-            if (referee.size() > 1) referee += ',';
-            referee += wordsJson(text.english, text.russian);
-        }
-        json.addJson("referee", referee + "]");
-        if (row.identity.players) json.add("players", std::int64_t(*row.identity.players));
+    // The Russian of the cells in the program's own words, one per cell and empty for the
+    // others; only when a cell has one.
+    const std::vector<std::string> russian =
+        core::cellRussian(row, decimalSeparator, profile, series, referee);
+    for (const std::string& text : russian) {
+        if (text.empty()) continue;
+        json.add("cellRussian", russian);
+        break;
     }
-    // The Russian of the notes the cells carry ("-4000 (beyond the standard calendar)"), one
-    // per cell and empty for the others; only when a cell has one.
-    std::vector<std::string> cellRussian;
-    bool noted = false;
-    const std::span<const core::ReportColumn> columns = core::reportColumns(profile, series);
-    for (std::size_t i = 0; i < columns.size() && i < cells.size(); ++i) {
-        const std::optional<core::Wording> note = core::valueNote(row, columns[i].key);
-        const bool shown = note && cells[i] == core::notedText(row, columns[i].key);
-        cellRussian.emplace_back(shown ? note->russian : std::string_view());
-        noted = noted || shown;
-    }
-    if (noted) json.add("cellRussian", cellRussian);
     if (row.loadError.empty()) {
         const core::Wording integrity = core::integrityWording(row.integrity);
         const core::Wording edited = core::flagWording(row.facts.edited);
@@ -431,27 +420,28 @@ EMSCRIPTEN_KEEPALIVE const char* vx_reading(Engine* engine, const char* readingT
                          [&] { return describe(readingOf(readingText), decimalSeparator); });
 }
 
-// The columns of the table of saves (keys, headers, alignment, how each sorts) and the
-// CSV's header line, with the profile's column when profileShown and the series' columns
-// when series is not 0; and the referee's columns the page may add (their keys and
-// headings).
+// The columns of the table (keys, headers, alignment, how each sorts) and the CSV's header
+// line, with the profile's column when profileShown and the series' columns when series is
+// not 0, else the referee's (core::RefereeColumns), which the page shows when chosen: those
+// also by themselves (their keys and headings).
 EMSCRIPTEN_KEEPALIVE const char* vx_report_columns(Engine* engine, int profileShown, int series) {
     const core::ProfileColumn profile = profileColumn(profileShown != 0);
     const core::SeriesColumns seriesColumns =
         series ? core::SeriesColumns::Shown : core::SeriesColumns::Hidden;
     std::vector<std::string> keys, headers, russianHeaders, align, sort;
     std::vector<std::string> refereeKeys, refereeHeaders, refereeRussianHeaders;
-    for (const std::string_view key : kRefereeKeys) {
-        refereeKeys.emplace_back(key);
-        refereeHeaders.emplace_back(core::factLabel(key)->english);
-        refereeRussianHeaders.emplace_back(core::factLabel(key)->russian);
-    }
-    for (const core::ReportColumn& column : core::reportColumns(profile, seriesColumns)) {
+    for (const core::ReportColumn& column :
+         core::reportColumns(profile, seriesColumns, refereeColumns(seriesColumns))) {
+        const std::string_view russianHeader = core::factLabel(column.key)->russian;
         keys.emplace_back(column.key);
         headers.emplace_back(column.header);
-        russianHeaders.emplace_back(core::factLabel(column.key)->russian);
+        russianHeaders.emplace_back(russianHeader);
         align.emplace_back(column.align == core::ReportColumn::Align::Left ? "left" : "right");
         sort.emplace_back(column.sort == core::ReportColumn::Sort::ByText ? "text" : "value");
+        if (!column.referee) continue;
+        refereeKeys.emplace_back(column.key);
+        refereeHeaders.emplace_back(column.header);
+        refereeRussianHeaders.emplace_back(russianHeader);
     }
     return answer(engine, JsonText()
                               .add("keys", keys)

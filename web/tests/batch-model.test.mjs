@@ -99,9 +99,8 @@ describe("a batch", () => {
       // Saves that could not be loaded come last, in the order given.
       assert.deepEqual(batch.order.slice(-2).map((row) => row.file), ["big.SAV", "z-big.SAV"]);
       const column = batch.shown.find((c) => c.key === sort[0]);
-      const keys = batch.order.slice(0, -2).map((row) => (column.referee !== undefined
-        ? (column.byText ? row.report.referee[column.referee][0] : row.report.players ?? -Infinity)
-        : column.byText ? row.report.cells[column.report] : row.report.sort[column.report] ?? -Infinity));
+      const keys = batch.order.slice(0, -2).map((row) => (column.byText ? row.report.cells[column.report]
+        : row.report.sort[column.report] ?? -Infinity));
       const ascending = sort.length === 1;
       keys.slice(1).forEach((key, i) => assert.ok(ascending ? keys[i] <= key : keys[i] >= key, `${keys[i]} then ${key}`));
     });

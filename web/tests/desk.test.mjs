@@ -176,7 +176,8 @@ describe("the table for a referee", () => {
     await loadBatch(page);
     const reports = reportJson(saves, folder);
     await page.click("#columnChooser summary");
-    const referee = ["version", "difficulty", "players", "mapSize", "footprint", "fingerprint"];
+    // In the order of the report's keys.
+    const referee = ["version", "difficulty", "players", "mapSize", "fingerprint", "footprint"];
     for (const key of referee) await page.check(`#columnChoices input[value=${key}]`);
     const shown = await headers(page);
     assert.deepEqual(shown.slice(-referee.length), referee);

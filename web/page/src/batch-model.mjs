@@ -144,9 +144,7 @@ export class Batch {
     const failedB = Boolean(b.loadError);
     if (failedA || failedB) return failedA === failedB ? a.index - b.index : failedA ? 1 : -1;
     const shown = this.shown.find((c) => c.key === column);
-    const key = (r) => (shown.referee !== undefined
-      ? (shown.byText ? r.report.referee[shown.referee][0] : r.report.players ?? -Infinity)
-      : shown.byText ? r.report.cells[shown.report] : r.report.sort[shown.report] ?? -Infinity);
+    const key = (r) => (shown.byText ? r.report.cells[shown.report] : r.report.sort[shown.report] ?? -Infinity);
     const x = key(a);
     const y = key(b);
     const order = x < y ? -1 : x > y ? 1 : 0;

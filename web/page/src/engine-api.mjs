@@ -123,8 +123,8 @@ class VexmoorEngine {
   // The table of saves as `vexmoor report` has it (with `--series` when series is true):
   // {keys, headers, russianHeaders, align ("left" or "right"), sort ("text" or "value"),
   // csvHeader}, one entry of each list per column, with a profile's column when
-  // `profileShown`; and the referee's columns a table may add: {refereeKeys,
-  // refereeHeaders, refereeRussianHeaders}.
+  // `profileShown`; without series also the referee's columns, which a table shows when
+  // chosen, and those by themselves: {refereeKeys, refereeHeaders, refereeRussianHeaders}.
   reportColumns(profileShown = false, series = false) {
     return JSON.parse(this.module.UTF8ToString(
       this.module._vx_report_columns(this.#handle, profileShown ? 1 : 0, series ? 1 : 0)));
@@ -134,9 +134,10 @@ class VexmoorEngine {
   // gave), judged with parameters that checkParameters() took and checked against the
   // text of a profile that readProfile() took (none when empty): {csv, cells, sort,
   // judged, lamp (as judge() gives it, for the row), kinds (the names of the kinds it counts
-  // under, rowKinds()), referee, players, profileName, profileOk, profileReasons,
-  // cellRussian}, the profile's verdict only with a profile, and cellRussian (the Russian of
-  // the notes some cells carry, "" for the others) only when a cell has a note.
+  // under, rowKinds()), profileName, profileOk, profileReasons, cellRussian}, the cells and
+  // sort values with the referee's columns, the profile's verdict only with a profile, and
+  // cellRussian (the Russian of the cells in the program's own words, a note's or a
+  // referee's column's, "" for the others) only when a cell has one.
   reportRow(row, parameters, profileText = "") {
     return JSON.parse(this.reportRowText(row, parameters, profileText));
   }

@@ -1,24 +1,20 @@
 // The columns a table shows, from the engine's (engine.reportColumns()): each {key,
 // header: [English, Russian], left (aligned left), byText (sorted by its text), kind (how
-// its cell is filled), and its index in the row's cells (report) or in its referee cells
-// (referee)}. Kinds: "cell" the row's cell text (with its note in Russian when it has
-// one), "light" the lamp's dot with its meaning, "words" the engine's [English, Russian]
-// pair of the row (integrity, edited), "referee" one of the referee's columns.
+// its cell is filled), and its index in the row's cells and sort values (report)}. Kinds:
+// "cell" the row's cell text (with its note in Russian when it has one), "light" the
+// lamp's dot with its meaning, "words" the engine's [English, Russian] pair of the row
+// (integrity, edited), "referee" one of the referee's columns (its cell with its Russian).
 
 const wordsKeys = new Set(["integrity", "edited"]);
 
-// The table of saves: the report's columns (the profile's last when one is chosen) and
-// the referee's chosen ones (a Set of their keys) before the profile's.
+// The table of saves: the report's columns in the engine's order (the profile's last when
+// one is chosen), the referee's among them only when chosen (a Set of their keys).
 export function savesColumns(columns, refereeChosen) {
-  const report = columns.keys.map((key, i) => ({ key, header: [columns.headers[i], columns.russianHeaders[i]],
+  const referee = new Set(columns.refereeKeys);
+  return columns.keys.map((key, i) => ({ key, header: [columns.headers[i], columns.russianHeaders[i]],
     left: columns.align[i] === "left", byText: columns.sort[i] === "text", report: i,
-    kind: key === "light" ? "light" : wordsKeys.has(key) ? "words" : "cell" }));
-  const referee = columns.refereeKeys.map((key, i) => ({ key,
-    header: [columns.refereeHeaders[i], columns.refereeRussianHeaders[i]],
-    left: key !== "players", byText: key !== "players", referee: i, kind: "referee" }))
-    .filter((column) => refereeChosen.has(column.key));
-  const at = report.findIndex((column) => column.key === "profile");
-  return at < 0 ? [...report, ...referee] : [...report.slice(0, at), ...referee, ...report.slice(at)];
+    kind: key === "light" ? "light" : wordsKeys.has(key) ? "words" : referee.has(key) ? "referee" : "cell" }))
+    .filter((column) => column.kind !== "referee" || refereeChosen.has(column.key));
 }
 
 // The table of one game's series (the engine's columns with `--series`): every cell as

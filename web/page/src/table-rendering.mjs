@@ -34,7 +34,7 @@ function fillLightCell(td, report, column) {
 
 export function fillCell(td, report, column) {
   const i = column.report;
-  if (column.kind === "referee") td.replaceChildren(both(report.referee[column.referee]));
+  if (column.kind === "referee") td.replaceChildren(words(report.cells[i], report.cellRussian?.[i]));
   else if (column.kind === "light") fillLightCell(td, report, column);
   else if (column.kind === "words") td.replaceChildren(both(report[column.key]));
   else if (report.cellRussian?.[i]) {
