@@ -9,7 +9,8 @@
 #     release the same, and hardening-check passes on its program and window module (and on
 #     README_BUILD's app/vexmoor and app/vexmoor-window.so, the README's build, when given);
 #   - the page's archive holds the hosted copy's six files, the single page is its
-#     index.html, and its engine holds no assert and no source file's name.
+#     index.html, its heading names the release's version, and its engine holds no assert
+#     and no source file's name.
 # Needs what scripts/release needs, and unzip and hardening-check (devscripts).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -82,6 +83,8 @@ hosted="$(printf "$name-page/%s\n" index.html manifest.webmanifest icon.svg icon
 unzip -q "$release/$name-page.zip" -d "$scratch/page"
 cmp -s "$scratch/page/$name-page/index.html" "$release/$name.html" ||
     fail "$name.html is not the hosted copy's index.html"
+grep -q "<span class=\"version\">version $version</span>" "$release/$name.html" ||
+    fail "the page's heading does not name version $version"
 grep -o 'data:application/octet-stream;base64,[A-Za-z0-9+/=]*' "$release/$name.html" |
     sed 's/^[^,]*,//' | base64 -d >"$scratch/engine.wasm"
 [ -s "$scratch/engine.wasm" ] || fail "no WebAssembly found in the page"

@@ -3,10 +3,12 @@
 // web/package-lock.json) into one script, the worker's modules bundled the same way into
 // its source (a text the page starts its workers from, so that file:// needs no fetch),
 // the example competition profiles (each *.json of PROFILES_DIR, by file name) and the
-// hosted copy's install script.
+// hosted copy's install script; the title is the window's caption (app/window/Form1.ui)
+// and the heading names the program's version (CMakeLists.txt), both from the sources.
 //   node assemble.mjs ENGINE_JS PAGE_DIR OUT_HTML PROFILES_DIR
 import { readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
 
 import { build } from "esbuild";
 
@@ -18,6 +20,20 @@ if (!profilesDir) {
 const profiles = readdirSync(profilesDir).filter((name) => name.endsWith(".json")).sort()
   .map((file) => ({ file, text: readFileSync(join(profilesDir, file), "utf8") }));
 const read = (name) => readFileSync(join(pageDir, name), "utf8");
+const sources = fileURLToPath(new URL("../..", import.meta.url));
+
+// One match of pattern in a source file, or the build stops.
+function fromSource(file, pattern) {
+  const match = pattern.exec(readFileSync(join(sources, file), "utf8"));
+  if (!match) throw new Error(`${file} does not hold ${pattern}`);
+  return match[1];
+}
+const version = fromSource("CMakeLists.txt", /^project\(vexmoor VERSION ([0-9.]+)/m);
+const xmlText = (text) => text.replace(/&lt;/g, "<").replace(/&gt;/g, ">").replace(/&quot;/g, '"')
+  .replace(/&apos;/g, "'").replace(/&amp;/g, "&");
+const htmlText = (text) => text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
+const windowTitle = xmlText(fromSource("app/window/Form1.ui",
+  /<property name="windowTitle">\s*<string[^>]*>([^<]*)<\/string>/));
 
 // The browsers the README names: Chrome and Edge 95, Firefox 100, Safari 15.2. esbuild
 // writes the modules' syntax for them, or fails the build where it cannot.
@@ -51,6 +67,8 @@ const scripts = [
 ].join("\n");
 
 const html = read("index.html")
+  .replace("<!-- @title -->", () => htmlText(windowTitle))
+  .replace("<!-- @version -->", () => htmlText(version))
   .replace("<!-- @style -->", () => `<style>\n${read("style.css")}</style>`)
   .replace("<!-- @scripts -->", () => scripts);
 if (html.includes("<!-- @")) throw new Error("index.html has a placeholder left");
