@@ -11,16 +11,6 @@ Lamp lampSaying(LampState state, Wording words) {
     return {state, Light::None, {std::string(words.english), std::string(words.russian)}};
 }
 
-constexpr std::array<RowKindName, 7> kRowKindNames{{
-    {RowKind::Green, "green", {"green", "зелёный"}},
-    {RowKind::Yellow, "yellow", {"yellow", "жёлтый"}},
-    {RowKind::Red, "red", {"red", "красный"}},
-    {RowKind::NotWhole, "notWhole", {"not a whole save", "не целое сохранение"}},
-    {RowKind::LoadError, "loadError", {"load error", "ошибка загрузки"}},
-    {RowKind::NotJudged, "unjudged", {"not judged", "не оценено"}},
-    {RowKind::ProfileFailed, "profileFailed", {"failing the profile", "не по профилю"}},
-}};
-
 }  // namespace
 
 Lamp noSaveLamp() {
@@ -60,16 +50,26 @@ std::string_view lampStateName(LampState state) {
         case LampState::NotWhole:
             return "notWhole";
         case LampState::Green:
-            return "green";
+            return lightName(Light::Green);
         case LampState::Yellow:
-            return "yellow";
+            return lightName(Light::Yellow);
         case LampState::Red:
-            return "red";
+            return lightName(Light::Red);
     }
     return "noSave";
 }
 
 std::span<const RowKindName> rowKindNames() {
+    // The lights by the names and words of their colours.
+    static const std::array<RowKindName, 7> kRowKindNames{{
+        {RowKind::Green, lightName(Light::Green), lightColourWording(Light::Green)},
+        {RowKind::Yellow, lightName(Light::Yellow), lightColourWording(Light::Yellow)},
+        {RowKind::Red, lightName(Light::Red), lightColourWording(Light::Red)},
+        {RowKind::NotWhole, "notWhole", {"not a whole save", "не целое сохранение"}},
+        {RowKind::LoadError, "loadError", {"load error", "ошибка загрузки"}},
+        {RowKind::NotJudged, "unjudged", {"not judged", "не оценено"}},
+        {RowKind::ProfileFailed, "profileFailed", {"failing the profile", "не по профилю"}},
+    }};
     return kRowKindNames;
 }
 

@@ -53,17 +53,7 @@ ReloadVerdict judgeReloads(const ReloadParameters& parameters, std::int32_t play
 }
 
 std::string_view lightName(Light light) {
-    switch (light) {
-        case Light::Green:
-            return "green";
-        case Light::Yellow:
-            return "yellow";
-        case Light::Red:
-            return "red";
-        case Light::None:
-            break;
-    }
-    return "none";
+    return lightColourWording(light).english;
 }
 
 std::string_view lightMeaning(Light light, bool edited) {
