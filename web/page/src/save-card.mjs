@@ -74,11 +74,7 @@ export class SaveCard {
       if (this.#save) $("fileName").textContent = this.#save.name;
       else $("fileName").replaceChildren(...this.#placeholderText.map((n) => n.cloneNode(true)));
       $("fileName").dataset.placeholder = String(placeholder && !this.#save);
-      $("loadError").textContent = this.#engine.errorText(result.error);
-      if (!this.#save) {
-        this.#loadFailed = true;
-        this.judge(null);
-      }
+      this.#failed(result.error);
       return;
     }
     this.#show({ name: file.name, facts: result, image: null, file });
@@ -89,12 +85,21 @@ export class SaveCard {
   // File.
   showRow(row) {
     if (row.loadError) {
-      $("loadError").textContent = this.#engine.errorText(row.loadError);
+      this.#failed(row.loadError);
       return;
     }
     this.#show({ name: row.file, facts: this.#engine.reading(row.reading, this.#separator), image: null,
       file: row.source });
     $("single").scrollIntoView({ block: "start" });
+  }
+
+  // A load that failed: its message beside Load File; the save on show stays, and with
+  // none the lamp says that it could not be loaded.
+  #failed(message) {
+    $("loadError").textContent = this.#engine.errorText(message);
+    if (this.#save) return;
+    this.#loadFailed = true;
+    this.judge(null);
   }
 
   // The expanded image is read only when it is to be saved: a save of 12 MB is shown
