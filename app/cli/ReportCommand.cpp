@@ -201,7 +201,8 @@ int report(const QList<QByteArray>& arguments) {
         for (qsizetype position = 0; position < files.size(); ++position) {
             const QByteArray argument = files[position].toLatin1();
             if (argument != kStandardInput && isZipName(argument) && !isFolder(argument)) {
-                if (!addArchive(argument, sources, seriesOfSource, groups, std::to_string(position)))
+                if (!addArchive(argument, sources, seriesOfSource, groups,
+                                std::to_string(position)))
                     emptyFolder = true;
                 continue;
             }
