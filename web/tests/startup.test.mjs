@@ -42,8 +42,8 @@ for (const [what, script] of [
     const { page, requests } = await openWith(script);
     await page.waitForSelector("body[data-ready=failed]", { timeout: 20000 });
     assert.equal(await page.textContent("#startup"),
-      "This page needs a browser from 2022 or later: Chrome or Edge 95, Firefox 100, Safari 15.2 or newer. " +
-      "(Этой странице нужен браузер 2022 года или новее: Chrome или Edge 95, Firefox 100, Safari 15.2 или новее.)");
+      "This page needs a browser from 2022 or later: Chrome or Edge 97, Firefox 100, Safari 16 or newer. " +
+      "(Этой странице нужен браузер 2022 года или новее: Chrome или Edge 97, Firefox 100, Safari 16 или новее.)");
     assert.equal(await page.getAttribute("#startup span", "lang"), "ru");
     assert.deepEqual(await controlsEnabled(page), []);
     assert.equal(await page.textContent("#error"), "");

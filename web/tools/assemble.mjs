@@ -6,6 +6,7 @@
 // hosted copy's install script; the title is the window's caption (app/window/Form1.ui)
 // and the heading names the program's version (CMakeLists.txt), both from the sources.
 //   node assemble.mjs ENGINE_JS PAGE_DIR OUT_HTML PROFILES_DIR
+import { createHash } from "node:crypto";
 import { readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -35,9 +36,11 @@ const htmlText = (text) => text.replace(/&/g, "&amp;").replace(/</g, "&lt;").rep
 const windowTitle = xmlText(fromSource("app/window/Form1.ui",
   /<property name="windowTitle">\s*<string[^>]*>([^<]*)<\/string>/));
 
-// The browsers the README names: Chrome and Edge 95, Firefox 100, Safari 15.2. esbuild
-// writes the modules' syntax for them, or fails the build where it cannot.
-const browsers = ["chrome95", "edge95", "firefox100", "safari15.2"];
+// The browsers the README names: Chrome and Edge 97, Firefox 100, Safari 16 (the first
+// that compile WebAssembly under a policy without 'unsafe-eval', by 'wasm-unsafe-eval';
+// Firefox before 102 holds WebAssembly to no policy). esbuild writes the modules' syntax
+// for them, or fails the build where it cannot.
+const browsers = ["chrome97", "edge97", "firefox100", "safari16"];
 
 // One module and all it imports as one classic script (an IIFE: no module loading, which
 // file:// would refuse). The comments that name each module give its path from the page's
@@ -50,9 +53,11 @@ async function bundle(entry) {
 }
 
 // Text inside a script element ends at the first "</script"; "<!--" changes how the
-// browser reads what follows. Neither may appear.
+// browser reads what follows. Neither may appear; nor may a carriage return or NUL, which
+// the browser's parser changes, so that the text it hashes would not be the one hashed here.
 function scriptText(name, text) {
   if (/<\/script|<!--/i.test(text)) throw new Error(`${name} cannot be inlined: it holds </script or <!--`);
+  if (/[\r\0]/.test(text)) throw new Error(`${name} cannot be inlined: it holds a carriage return or NUL`);
   return text;
 }
 const script = (id, name, text, type = "") =>
@@ -72,4 +77,34 @@ const html = read("index.html")
   .replace("<!-- @style -->", () => `<style>\n${read("style.css")}</style>`)
   .replace("<!-- @scripts -->", () => scripts);
 if (html.includes("<!-- @")) throw new Error("index.html has a placeholder left");
-writeFileSync(outFile, html);
+writeFileSync(outFile, withScriptHashes(html));
+
+// The Content-Security-Policy runs no script but the page's own: its script-src names the
+// SHA-256 of each script element that the browser runs (those without a type, or of a
+// JavaScript type; the worker's source and the profiles are data), taken from the page as
+// it is written, so no script can change after it was hashed. The policy may not allow
+// inline scripts or eval in general ('wasm-unsafe-eval', compiling WebAssembly, is not
+// eval of text).
+function withScriptHashes(page) {
+  const policy = /<meta http-equiv="Content-Security-Policy" content="([^"]*)">/.exec(page);
+  if (!policy || !policy[1].includes("@script-hashes")) {
+    throw new Error("index.html has no Content-Security-Policy with @script-hashes in its script-src");
+  }
+  // The directives that govern scripts: script-src and its -elem and -attr parts, and
+  // default-src where they are missing.
+  const directives = policy[1].split(";").map((directive) => directive.trim().split(/\s+/));
+  const forScripts = directives.filter(([name]) => /^(script-src(-elem|-attr)?|default-src)$/.test(name));
+  const scriptSrc = directives.find(([name]) => name === "script-src");
+  if (!scriptSrc || !scriptSrc.includes("@script-hashes") ||
+      forScripts.some((sources) => sources.some((source) => /^'unsafe-(inline|eval|hashes)'$/.test(source)))) {
+    throw new Error("the Content-Security-Policy must hash the page's scripts and allow no other inline script or eval");
+  }
+  const hashes = [];
+  for (const [, attributes, text] of page.matchAll(/<script\b([^>]*)>([\s\S]*?)<\/script>/gi)) {
+    if (/\ssrc=/i.test(attributes)) throw new Error("the page loads no script from elsewhere");
+    const type = /\stype="([^"]*)"/i.exec(attributes);
+    if (type && !/^(text\/javascript|module)$/i.test(type[1])) continue;
+    hashes.push(`'sha256-${createHash("sha256").update(text, "utf8").digest("base64")}'`);
+  }
+  return page.replace("@script-hashes", () => hashes.join(" "));
+}

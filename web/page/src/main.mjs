@@ -23,8 +23,8 @@ function cannotStart() {
   startup.className = "startup failed";
   startup.setAttribute("role", "alert");
   startup.replaceChildren(words(
-    "This page needs a browser from 2022 or later: Chrome or Edge 95, Firefox 100, Safari 15.2 or newer.",
-    "Этой странице нужен браузер 2022 года или новее: Chrome или Edge 95, Firefox 100, Safari 15.2 или новее."));
+    "This page needs a browser from 2022 or later: Chrome or Edge 97, Firefox 100, Safari 16 or newer.",
+    "Этой странице нужен браузер 2022 года или новее: Chrome или Edge 97, Firefox 100, Safari 16 или новее."));
   document.body.dataset.ready = "failed";
 }
 
