@@ -91,15 +91,19 @@ SaveFacts analyseSave(const std::uint8_t* data, std::int32_t size) {
         }
     }
     facts.reloads = turnRecords - 1;
-
-    const std::int32_t divisor = facts.reloads < 1 ? 1 : facts.reloads;
-    facts.sessionSeconds = facts.playSeconds / divisor;
-
-    // Never beyond 2^63: at most 1,000,000 records per turn, times ten.
-    const long double perHundred =
-        facts.turn > 0 ? (long double)facts.reloads * 100 / facts.turn : 0.0L;
-    facts.reloadPercent = (long double)roundHalfEven(perHundred * 10) / 10;
+    facts.sessionSeconds = sessionSecondsOf(facts.playSeconds, facts.reloads);
+    facts.reloadPercent = reloadPercentOf(facts.reloads, facts.turn);
     return facts;
+}
+
+std::int32_t sessionSecondsOf(std::int32_t playSeconds, std::int32_t reloads) {
+    return playSeconds / (reloads < 1 ? 1 : reloads);
+}
+
+long double reloadPercentOf(std::int32_t reloads, std::int32_t turn) {
+    // Never beyond 2^63: at most 2^31 reloads, times 1000.
+    const long double perHundred = turn > 0 ? (long double)reloads * 100 / turn : 0.0L;
+    return (long double)roundHalfEven(perHundred * 10) / 10;
 }
 
 std::string yearText(const SaveFacts& facts) {

@@ -31,12 +31,20 @@ struct SaveFacts {
     SaveEnd saveEnd = SaveEnd::Missing;  // what follows a whole list
     std::int32_t gameRecordAt = 0;       // the GAME record's position (GameRecord.h); 0 without
     std::int32_t reloadSectionAt = 0;    // the RPLS section's position; 0 without
+
+    bool operator==(const SaveFacts&) const = default;
 };
 
 // Reads the statistics of the save image data[0, size). The kImageGuardBytes bytes after
 // the image must be readable and zero (see TagSearch.h); nothing beyond them is read.
 // Fields of a record that reach past the end of the image read as zero. Never fails.
 SaveFacts analyseSave(const std::uint8_t* data, std::int32_t size);
+
+// The statistics that follow from the others: the playing time per session (playSeconds /
+// reloads, divided by 1 below 1 reload) and the reloads per hundred turns (one decimal, 0 at
+// turn 0).
+std::int32_t sessionSecondsOf(std::int32_t playSeconds, std::int32_t reloads);
+long double reloadPercentOf(std::int32_t reloads, std::int32_t turn);
 
 // The year as the window's field shows it: its integer text, empty without one.
 std::string yearText(const SaveFacts& facts);

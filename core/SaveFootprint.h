@@ -18,6 +18,8 @@ struct SaveFootprint {
     bool megaTrainerXl = false;  // the MegaTrainer XL trainer: byte 117 of the GAME record set
     // Bytes of the C3X trailer at the end of the image, both of its "C3X marks included.
     std::optional<std::int32_t> c3xTrailerSize;
+
+    bool operator==(const SaveFootprint&) const = default;
 };
 
 // Reads the marks; gameRecord is the GAME record's position, 0 without one.

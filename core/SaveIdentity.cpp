@@ -25,7 +25,6 @@ constexpr std::int64_t kWinnerAt = 56;
 constexpr std::int64_t kHumanPlayersAt = 80;  // one bit per player number
 constexpr std::int64_t kPlayersAt = 304;
 constexpr std::int32_t kNoVictory = -1;
-constexpr std::int32_t kPlayerSlots = 32;
 
 // The world: three WRLD records in a row, of 2, 164 and 52 bytes after tag and length. The
 // second holds the map's height and width and the world seed, the third the world size.
@@ -69,11 +68,6 @@ std::optional<std::array<std::int64_t, 2>> findWorld(const BoundedImage& image, 
             return std::array<std::int64_t, 2>{second, third};
     }
     return std::nullopt;
-}
-
-std::optional<std::string_view> productOf(const SaveVersion& version) {
-    if (version.major != kConquests) return std::nullopt;
-    return version.minor == kConquestsLastPatch ? "Conquests 1.22" : "Conquests";
 }
 
 // A name from the save's own copy of the list when it is plain ASCII. A Conquests save takes
@@ -126,6 +120,11 @@ void readWorld(const BoundedImage& image, std::int64_t second, std::int64_t thir
 }
 
 }  // namespace
+
+std::optional<std::string_view> productOf(const SaveVersion& version) {
+    if (version.major != kConquests) return std::nullopt;
+    return version.minor == kConquestsLastPatch ? "Conquests 1.22" : "Conquests";
+}
 
 SaveIdentity readSaveIdentity(const std::uint8_t* data, std::int32_t size,
                               std::int32_t gameRecord) {

@@ -53,6 +53,9 @@ inline constexpr std::array<RuleFlag, 18> kRuleFlags{{
     {"scientificLeaders", 0x40000},
 }};
 
+// The players a game has room for; a winner is one of them.
+inline constexpr std::int32_t kPlayerSlots = 32;
+
 struct SaveIdentity {
     bool startsWithCiv3 = false;  // the image opens with the save's "CIV3" header
 
@@ -96,7 +99,13 @@ struct SaveIdentity {
     std::optional<std::uint64_t> fingerprint;
 
     SaveFootprint footprint;
+
+    bool operator==(const SaveIdentity&) const = default;
 };
+
+// The product a version names: "Conquests 1.22" for 24.10, "Conquests" for another 24.x,
+// none for an older game.
+std::optional<std::string_view> productOf(const SaveVersion& version);
 
 // Reads the identity of the save image data[0, size), whose GAME record the statistics
 // found at gameRecord (SaveFacts::gameRecordAt, 0 without one). Reads nothing outside the

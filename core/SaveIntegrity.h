@@ -48,6 +48,8 @@ struct SaveReading {
     SaveFacts facts;
     SaveIdentity identity;
     Integrity integrity = Integrity::Ok;
+
+    bool operator==(const SaveReading&) const = default;
 };
 
 // Reads the statistics, the identity and the integrity of the image data[0, size) (with its

@@ -25,6 +25,8 @@ class ShortName {
 
     std::string_view view() const { return {text_.data(), size_}; }
 
+    bool operator==(const ShortName& other) const { return view() == other.view(); }
+
   private:
     std::array<char, kCapacity> text_{};
     std::size_t size_ = 0;

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <memory>
 #include <new>
@@ -15,7 +14,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <vector>
 
 #include "core/CompetitionProfile.h"
@@ -27,6 +25,7 @@
 #include "core/FormTexts.h"
 #include "core/Lamp.h"
 #include "core/NumberText.h"
+#include "core/ReadingToken.h"
 #include "core/ReloadControl.h"
 #include "core/ReportRow.h"
 #include "core/SaveFacts.h"
@@ -76,43 +75,13 @@ std::int64_t fileLength(double length) {
     return length >= 0 && length < kLargest ? std::int64_t(length) : std::int64_t(kLargest);
 }
 
-// What a load read besides the statistics travels through the page as a token of hex
-// digits: the bytes of the reading. Its names point into the engine's constant data, which
-// lies at the same place in every instance of the one module.
-static_assert(std::is_trivially_copyable_v<core::SaveReading>);
-
-std::string readingToken(const core::SaveReading& reading) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    unsigned char bytes[sizeof reading];
-    std::memcpy(bytes, &reading, sizeof reading);
-    std::string token;
-    for (const unsigned char byte : bytes) {
-        token += kDigits[byte >> 4];
-        token += kDigits[byte & 15];
-    }
-    return token;
-}
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
+// What a load read besides the statistics travels through the page as a token
+// (core/ReadingToken.h): checked data, good in every engine of this build. A token that no
+// engine wrote throws its reason, which the call answers as its error.
+using core::readingToken;
 
 core::SaveReading readingOf(const char* token) {
-    if (std::strlen(token) != 2 * sizeof(core::SaveReading))
-        throw core::CoreError("The save's reading was not passed back whole");
-    unsigned char bytes[sizeof(core::SaveReading)];
-    for (std::size_t i = 0; i < sizeof bytes; ++i) {
-        const int high = hexDigit(token[2 * i]);
-        const int low = hexDigit(token[2 * i + 1]);
-        if (high < 0 || low < 0)
-            throw core::CoreError("The save's reading was not passed back whole");
-        bytes[i] = static_cast<unsigned char>(high * 16 + low);
-    }
-    core::SaveReading reading;
-    std::memcpy(&reading, bytes, sizeof bytes);
-    return reading;
+    return core::readingOfToken(token);
 }
 
 // A text in both languages as a list of two: [English, Russian] (Russian empty when the
