@@ -29,7 +29,9 @@ const calls = {
   reportRow: (engine, reading) => engine.reportRow({ file: "a.sav", fileTime: "", reading }, parameters),
   reading: (engine, reading) => engine.reading(reading, "."),
   checkProfile: (engine, reading) => engine.checkProfile(profileBytes.toString("utf8"), reading),
-  judgeSeries: (engine, reading) => engine.judgeSeries(1, [{ file: "a.sav", fileTime: "", reading }], parameters),
+  judgeSeries: (engine, reading) => engine.judgeSeries([{ file: "a.sav", fileTime: "", reading }], parameters),
+  // The lamp of the save on show; an empty token there means that no save is on show.
+  judge: (engine, reading) => engine.judge(parameters, 0, 0, false, { reading: reading || "-" }),
 };
 
 test("a token one engine wrote is good in another", () => {
