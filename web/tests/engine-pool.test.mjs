@@ -1,15 +1,19 @@
 // The page's engine pool (engine-pool.mjs) with workers that only record what they are
 // asked, so that each answer, failure and breakdown comes when the test says.
 import assert from "node:assert/strict";
+import { readdirSync } from "node:fs";
+import { join } from "node:path";
 import { test } from "node:test";
 
 import { EnginePool } from "../page/src/engine-pool.mjs";
-import { tick } from "./unit-support.mjs";
+import { inProcessPool, fileOf, openEngine, tick } from "./unit-support.mjs";
+import { realSavesDir } from "./support.mjs";
 
 class ScriptedWorker {
   messages = [];
+  transfers = [];
   terminated = false;
-  postMessage(message) { this.messages.push(message); }
+  postMessage(message, transfer = []) { this.messages.push(message); this.transfers.push(transfer); }
   terminate() { this.terminated = true; }
   answer(message, kind = "read") { this.onmessage({ data: { id: message.id, kind, message: "the disk went away" } }); }
 }
@@ -106,4 +110,54 @@ test("single saves have a worker of their own, started with the first, and repla
   workers[2].answer(workers[2].messages[0], "loaded");
   assert.equal((await again).kind, "loaded");
   assert.deepEqual(await outcomes([pooled]), ["pending"]);
+});
+
+// A File the page may read but a worker may not, as WebKit has one chosen on a page from
+// disk in a worker made from a Blob: reading it throws NotReadableError, its slices read.
+class WorkerUnreadableFile extends File {
+  stream() { throw new DOMException("The I/O read operation failed.", "NotReadableError"); }
+  arrayBuffer() { return Promise.reject(new DOMException("The I/O read operation failed.", "NotReadableError")); }
+}
+
+test("a file its worker may not read is read by the page and handed over, once, as the bytes the worker asks for", async () => {
+  const { pool, workers } = scriptedPool(1);
+  const file = new File(["0123456789"], "s.sav");
+  const promise = read(pool, file);
+  workers[0].onmessage({ data: { id: 1, kind: "unreadable", length: 4 } });
+  await tick();
+  const handed = workers[0].messages[1];
+  assert.deepEqual({ ...handed, bytes: new TextDecoder().decode(handed.bytes) },
+    { kind: "read", file, name: "s.sav", id: 1, separator: ",", bytes: "0123" });
+  assert.deepEqual(workers[0].transfers[1], [handed.bytes]);
+  assert.equal(pool.pending, 1, "the file keeps its room in the worker meanwhile");
+  // Asked again after the bytes were handed over, the worker's answer stands.
+  workers[0].onmessage({ data: { id: 1, kind: "unreadable", length: 4 } });
+  assert.deepEqual(await outcomes([promise]), ["answered"]);
+});
+
+test("a file the page cannot read either: its request is rejected with the browser's message", async () => {
+  const { pool, workers } = scriptedPool(1);
+  const file = { name: "gone.sav", size: 10, slice: () => new WorkerUnreadableFile([], "gone.sav") };
+  const promise = read(pool, file);
+  workers[0].onmessage({ data: { id: 1, kind: "unreadable", length: 10 } });
+  await assert.rejects(promise, { message: "The I/O read operation failed." });
+  assert.equal(pool.pending, 0);
+});
+
+test("the real worker reads what the page hands over as it reads the file itself", async () => {
+  const engine = openEngine();
+  const save = fileOf(join(realSavesDir, readdirSync(realSavesDir).find((name) => /\.sav$/i.test(name))));
+  const big = new Uint8Array((await engine).largestFile + 1);
+  const { lastModified } = save;
+  const results = [];
+  for (const file of [save, new WorkerUnreadableFile([await save.arrayBuffer()], save.name, { lastModified }),
+    new File([big], "big.sav", { lastModified }), new WorkerUnreadableFile([big], "big.sav", { lastModified })]) {
+    const { pool } = inProcessPool({ engine });
+    // The reading token is the engine's own, not compared here.
+    const { reading, ...result } = (await pool.load({ kind: "load", file, name: file.name, image: true })).result;
+    results.push({ ...result, read: typeof reading });
+  }
+  assert.equal(results[0].error, undefined);
+  assert.match(results[2].error, /big\.sav/);
+  assert.deepEqual([results[1], results[3]], [results[0], results[2]]);
 });

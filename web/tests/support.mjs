@@ -8,8 +8,7 @@ import { tmpdir } from "node:os";
 import { extname, join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
 
-import { engineName, launchEngine } from "./engines/index.mjs";
-import { httpOnly } from "./engines/known-failures.mjs";
+import { launchEngine } from "./engines/index.mjs";
 
 export { engineLabel, engineName, lacks, test } from "./engines/index.mjs";
 
@@ -28,9 +27,8 @@ export const realSavesDir = resolve(required("VEXMOOR_SAVES_DIR"));
 // The page opened from disk, and the same build served from 127.0.0.1 (see serveFolder).
 export const filePageUrl = pathToFileURL(join(webDir, "index.html")).href;
 export const httpPageUrl = `${(await serveFolder(webDir, { unref: true })).url}index.html`;
-// Where the tests open the page: from disk, as a player opens a downloaded copy, except in
-// an engine that reads no save there (known-failures.mjs).
-export const pageUrl = httpOnly.includes(engineName) ? httpPageUrl : filePageUrl;
+// Where the tests open the page: from disk, as a player opens a downloaded copy.
+export const pageUrl = filePageUrl;
 
 // The engine's browser (VEXMOOR_ENGINE, see engines/index.mjs).
 export const launchBrowser = launchEngine;

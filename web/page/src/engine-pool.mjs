@@ -10,6 +10,12 @@
 // still be reading it: it keeps the worker's room until it answers). A broken worker is
 // ended, every request it held is rejected, and a new worker takes its place when there
 // is work for it. A time-out for a stuck read would end its worker through #broken().
+//
+// Where the browser lets the page read a file but not a worker (a File chosen on a page
+// from disk, in a worker made from a Blob, in WebKit), the worker answers "unreadable";
+// the page reads the bytes the worker asks for and sends the request again with them
+// (transferred): the file keeps its room in that worker meanwhile, so the worker's byte
+// budget bounds what the page holds too.
 
 // Each pool worker has up to six saves at a time (and 32 MB of them, but always one): the
 // browser reads the next while its engine analyses one, and it has work while the page is
@@ -153,6 +159,10 @@ export class EnginePool {
   #answered(entry, message) {
     const job = this.#jobs.get(message.id);
     if (!job || job.entry !== entry) return;
+    if (message.kind === "unreadable" && !job.handed) {
+      this.#handOver(job, message.length);
+      return;
+    }
     this.#leave(job);
     if (!job.aborted) {
       if (message.kind === "failed") job.reject(new Error(message.message));
@@ -160,6 +170,22 @@ export class EnginePool {
     }
     this.#changed();
     this.#dispatch();
+  }
+
+  // The page reads the first length bytes of the job's file for its worker, once.
+  async #handOver(job, length) {
+    job.handed = true;
+    const entry = job.entry;
+    let bytes;
+    try {
+      bytes = await job.file.slice(0, length).arrayBuffer();
+    } catch (e) {
+      if (job.answered || job.entry !== entry) return;
+      this.#answered(entry, { id: job.id, kind: "failed", message: e && e.message || String(e) });
+      return;
+    }
+    if (job.answered || job.entry !== entry) return;
+    entry.worker.postMessage({ ...job.request(), id: job.id, separator: this.#separator, bytes }, [bytes]);
   }
 
   // A worker that broke is ended and its requests rejected with the message; the next

@@ -7,11 +7,17 @@
 //            when image is true
 //            {id, kind: "read", file, name, separator, parameters, profileText}   one save of
 //            a batch (profileText: the competition's profile, or "")
+//            either may carry bytes: the file's first bytes (an ArrayBuffer of the length
+//            an "unreadable" answer asked for), read by the page, then the file is not read
 // Answers:   {id, kind: "loaded", result, image}  (image: the expanded save, or null)
 //            {id, kind: "read", row, report}  (row: {file, fileTime} with the save's reading
 //            token or its error; report: the JSON text of its row of the report judged with
 //            the parameters, so that the page has nothing to do for it unless they changed
 //            meanwhile)
+//            {id, kind: "unreadable", length}  the browser lets the page read the file
+//            but not this worker (a File chosen on a page from disk, in a worker made from a
+//            Blob: NotReadableError in WebKit); the page reads its first length bytes and
+//            sends the request again with them
 //            {id, kind: "failed", message}
 //
 // A file's bytes are asked for as soon as its request arrives and the engine takes the
@@ -66,10 +72,17 @@ async function readInto(file, length, spare) {
   return { bytes: new Uint8Array(buffer, 0, length), whole: filled === length, buffer };
 }
 
-// The bytes of a file: {bytes, length, buffer} or {error}, never throws. A file longer
-// than any save the engine takes is not read whole: its first two bytes are enough to
-// refuse it.
-async function readFile(engine, file, name, spare) {
+// The bytes of a file: {bytes, length, buffer}, {unreadable: length} or {error}, never
+// throws. A file longer than any save the engine takes is not read whole: its first two
+// bytes are enough to refuse it. handed: the bytes the page read for this worker, or
+// undefined.
+async function readFile(engine, file, name, spare, handed) {
+  const wanted = file.size > engine.largestFile ? 2 : file.size;
+  const changedWhileRead = () => ({ error: engine.cannotReadMessage(name, null, { changed: true }) });
+  if (handed) {
+    const bytes = new Uint8Array(handed);
+    return bytes.length === wanted ? { bytes, length: file.size, buffer: null } : changedWhileRead();
+  }
   try {
     if (file.size > engine.largestFile) {
       return { bytes: new Uint8Array(await file.slice(0, 2).arrayBuffer()), length: file.size };
@@ -77,11 +90,12 @@ async function readFile(engine, file, name, spare) {
     const read = await readInto(file, file.size, spare);
     if (!read.whole) {
       spare.giveBack(read.buffer);
-      return { error: engine.cannotReadMessage(name, null, { changed: true }) };
+      return changedWhileRead();
     }
     return { ...read, length: file.size };
   } catch (e) {
-    return { error: engine.cannotReadMessage(name, e) };
+    return e && e.name === "NotReadableError" ? { unreadable: wanted }
+      : { error: engine.cannotReadMessage(name, e) };
   }
 }
 
@@ -122,10 +136,15 @@ export function answering(enginePromise, post) {
   const spare = new SpareBuffers();
   let queue = Promise.resolve();
   return (request) => {
-    const reading = enginePromise.then((engine) => readFile(engine, request.file, request.name, spare));
+    const reading = enginePromise.then((engine) =>
+      readFile(engine, request.file, request.name, spare, request.bytes));
     queue = queue.then(async () => {
       const engine = await enginePromise;
       const read = await reading;
+      if (read.unreadable !== undefined) {
+        post({ id: request.id, kind: "unreadable", length: read.unreadable }, []);
+        return;
+      }
       const result = loadFile(engine, read, request.name, request.separator);
       spare.giveBack(read.buffer);
       const { answer, transfer } = answerOf(engine, request, result);

@@ -15,15 +15,6 @@ const captions = "Layout: from about 730 to 850 px the Russian captions run unde
 const yearNote = "Layout: the year's note overflows its cell from 1,440 px";
 
 export const knownFailures = [
-  // A File chosen on a file:// page reads on the main thread but not in a worker made from
-  // a Blob (NotReadableError), so no Load File and no batch row reads its save there.
-  ...locales.map((locale) => ({
-    engines: ["webkit"],
-    test: `every save shows what vexmoor report reads (${locale}, from disk)`,
-    bullet: "Safari's engine reads no save from a downloaded index.html",
-    message: /The I\/O read operation failed/,
-  })),
-
   // Under LANG=C.UTF-8 navigator.language is "C", and new Intl.NumberFormat("C") throws.
   {
     engines: ["webkit"],
@@ -44,6 +35,3 @@ export const knownFailures = [
     /beyond the standard calendar/),
 ];
 
-// Engines whose tests open the page over http (from 127.0.0.1) rather than from disk, since
-// from disk the page reads no save there; page.test.mjs still opens it from disk as well.
-export const httpOnly = ["webkit"];
