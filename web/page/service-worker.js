@@ -54,7 +54,7 @@ function cachedName(request) {
   if (request.mode === "navigate" && url.pathname === scopePath) return "index.html";
   if (!url.pathname.startsWith(scopePath)) return null;
   const name = url.pathname.slice(scopePath.length);
-  return Object.hasOwn(build.files, name) ? name : null;
+  return Object.prototype.hasOwnProperty.call(build.files, name) ? name : null;
 }
 
 self.addEventListener("fetch", (event) => {

@@ -4,16 +4,18 @@ import assert from "node:assert/strict";
 import { before, test } from "node:test";
 
 import { KeptSettings } from "../page/src/kept-settings.mjs";
-import { decimalSeparator, linkedParameters, localText, parameterLink, portableText } from "../page/src/links.mjs";
+import { decimalSeparator, knownLanguage, linkedParameters, localText, parameterLink, portableText } from "../page/src/links.mjs";
 import { openEngine } from "./unit-support.mjs";
 
 let engine;
 before(async () => { engine = await openEngine(); });
 
-test("the decimal separator is the language's", () => {
-  for (const [language, separator] of [["en-US", "."], ["de-DE", ","], ["ru-RU", ","], ["ja-JP", "."]]) {
+test("the decimal separator is the language's, English's where Intl does not know the language", () => {
+  for (const [language, separator] of [["en-US", "."], ["de-DE", ","], ["ru-RU", ","], ["ja-JP", "."],
+    ["C", "."], ["", "."], [undefined, "."]]) {
     assert.equal(decimalSeparator(language), separator, language);
   }
+  assert.deepEqual(["C", "ru-RU", "xx"].map(knownLanguage), ["en", "ru-RU", "en"]);
 });
 
 test("a link carries the parameters with a point, and a browser of any language reads them as its own", () => {

@@ -1,17 +1,17 @@
 // Puts the page together as one self-contained file: the style sheet, the engine (its
-// WebAssembly inlined by the compiler), the page's modules bundled by esbuild (pinned in
-// web/package-lock.json) into one script, the worker's modules bundled the same way into
-// its source (a text the page starts its workers from, so that file:// needs no fetch),
-// the example competition profiles (each *.json of PROFILES_DIR, by file name) and the
-// hosted copy's install script; the title is the window's caption (app/window/Form1.ui)
-// and the heading names the program's version (CMakeLists.txt), both from the sources.
+// WebAssembly inlined by the compiler), the page's modules bundled by esbuild
+// (bundle.mjs) into one script, the worker's modules bundled the same way into its source
+// (a text the page starts its workers from, so that file:// needs no fetch), the example
+// competition profiles (each *.json of PROFILES_DIR, by file name) and the hosted copy's
+// install script; the title is the window's caption (app/window/Form1.ui) and the heading
+// names the program's version (CMakeLists.txt), both from the sources.
 //   node assemble.mjs ENGINE_JS PAGE_DIR OUT_HTML PROFILES_DIR
 import { createHash } from "node:crypto";
 import { readdirSync, readFileSync, writeFileSync } from "node:fs";
-import { join, resolve } from "node:path";
+import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 
-import { build } from "esbuild";
+import { bundle } from "./bundle.mjs";
 
 const [engineFile, pageDir, outFile, profilesDir] = process.argv.slice(2);
 if (!profilesDir) {
@@ -36,22 +36,6 @@ const htmlText = (text) => text.replace(/&/g, "&amp;").replace(/</g, "&lt;").rep
 const windowTitle = xmlText(fromSource("app/window/Form1.ui",
   /<property name="windowTitle">\s*<string[^>]*>([^<]*)<\/string>/));
 
-// The browsers the README names: Chrome and Edge 97, Firefox 100, Safari 16 (the first
-// that compile WebAssembly under a policy without 'unsafe-eval', by 'wasm-unsafe-eval';
-// Firefox before 102 holds WebAssembly to no policy). esbuild writes the modules' syntax
-// for them, or fails the build where it cannot.
-const browsers = ["chrome97", "edge97", "firefox100", "safari16"];
-
-// One module and all it imports as one classic script (an IIFE: no module loading, which
-// file:// would refuse). The comments that name each module give its path from the page's
-// folder, so the bundle is the same bytes wherever the sources are checked out.
-async function bundle(entry) {
-  const result = await build({ absWorkingDir: resolve(pageDir), entryPoints: [join("src", entry)],
-    bundle: true, format: "iife",
-    target: browsers, charset: "utf8", banner: { js: "\"use strict\";" }, write: false, logLevel: "warning" });
-  return result.outputFiles[0].text;
-}
-
 // Text inside a script element ends at the first "</script"; "<!--" changes how the
 // browser reads what follows. Neither may appear; nor may a carriage return or NUL, which
 // the browser's parser changes, so that the text it hashes would not be the one hashed here.
@@ -65,9 +49,9 @@ const script = (id, name, text, type = "") =>
 
 const scripts = [
   script("engine-source", engineFile, readFileSync(engineFile, "utf8")),
-  script("worker-source", "worker.mjs", await bundle("worker.mjs"), "text/plain"),
+  script("worker-source", "worker.mjs", await bundle(pageDir, "worker.mjs"), "text/plain"),
   script("example-profiles", profilesDir, JSON.stringify(profiles), "application/json"),
-  script("app", "main.mjs", await bundle("main.mjs")),
+  script("app", "main.mjs", await bundle(pageDir, "main.mjs")),
   script("install", "install.js", read("install.js")),
 ].join("\n");
 

@@ -3,9 +3,19 @@
 
 const linkKeys = ["days", "sessions", "minutes"];
 
+// The language as Intl takes it: the browser's, or English where Intl does not know it
+// (WebKit under LANG=C.UTF-8 says "C", which is no language tag and makes Intl throw).
+export function knownLanguage(language) {
+  try {
+    return Intl.NumberFormat.supportedLocalesOf([language])[0] || "en";
+  } catch {
+    return "en";
+  }
+}
+
 // The decimal separator of a language, as the window takes the system's.
 export function decimalSeparator(language) {
-  return new Intl.NumberFormat(language).formatToParts(1.5)
+  return new Intl.NumberFormat(knownLanguage(language)).formatToParts(1.5)
     .find((part) => part.type === "decimal")?.value || ".";
 }
 

@@ -33,8 +33,11 @@ function cannotStart() {
 function enginePool(separator, onChange) {
   const source = ["engine-source", "worker-source"].map((id) => $(id).textContent).join("\n;\n");
   const workerUrl = URL.createObjectURL(new Blob([source], { type: "text/javascript" }));
+  // Safari before 15.4 does not say how many processors there are (undefined).
+  // eslint-disable-next-line compat/compat
+  const processors = navigator.hardwareConcurrency || 2;
   return new EnginePool({ startWorker: () => new Worker(workerUrl), separator, onChange,
-    size: Math.max(1, Math.min(navigator.hardwareConcurrency || 2, 8)) });
+    size: Math.max(1, Math.min(processors, 8)) });
 }
 
 async function main() {

@@ -2,6 +2,7 @@
 // of the table opened), its reload control judged at every keystroke on the page's own
 // engine, the light, the details and the profile's verdict, and "Save expanded".
 import { $, download } from "./dom.mjs";
+import { knownLanguage } from "./links.mjs";
 import { both, plain, words } from "./words.mjs";
 
 const resultFields = ["turn", "year", "playTime", "reloads", "sessionTime", "reloadPercent"];
@@ -139,7 +140,7 @@ export class SaveCard {
   // The date as the browser's language writes it, of the file time the engine gives (the
   // even second the program keeps, local "yyyy-MM-ddTHH:mm:ss", which Date reads as local).
   #dateText(lastModified) {
-    return new Date(this.#engine.fileTime(lastModified)).toLocaleString(navigator.language);
+    return new Date(this.#engine.fileTime(lastModified)).toLocaleString(knownLanguage(navigator.language));
   }
 
   async #saveExpanded() {

@@ -15,14 +15,6 @@ const captions = "Layout: from about 730 to 850 px the Russian captions run unde
 const yearNote = "Layout: the year's note overflows its cell from 1,440 px";
 
 export const knownFailures = [
-  // Under LANG=C.UTF-8 navigator.language is "C", and new Intl.NumberFormat("C") throws.
-  {
-    engines: ["webkit"],
-    test: "a browser language that Intl does not know: the page starts, in English",
-    bullet: "Under LANG=C.UTF-8 WebKit reports the language \"C\"",
-    message: /navigator\.language "C": This page needs a browser from 2022/,
-  },
-
   // "Duration of playing (Продолжительность игры)": the Russian word is wider than the
   // caption's column and runs under the days field.
   ...atWidths(["chromium", "webkit"], [730, 768, 820, 850], captions, /Duration of playing \(Про/),
