@@ -18,10 +18,10 @@ class ScriptedWorker {
   answer(message, kind = "read") { this.onmessage({ data: { id: message.id, kind, message: "the disk went away" } }); }
 }
 
-function scriptedPool(size = 2) {
+function scriptedPool(size = 2, stallTimeout = Infinity) {
   const workers = [];
   const changes = [];
-  const pool = new EnginePool({ size, separator: ",", onChange: () => changes.push(pool.pending),
+  const pool = new EnginePool({ size, separator: ",", stallTimeout, onChange: () => changes.push(pool.pending),
     startWorker: () => workers.at(workers.push(new ScriptedWorker()) - 1) });
   return { pool, workers, changes };
 }
@@ -110,6 +110,39 @@ test("single saves have a worker of their own, started with the first, and repla
   workers[2].answer(workers[2].messages[0], "loaded");
   assert.equal((await again).kind, "loaded");
   assert.deepEqual(await outcomes([pooled]), ["pending"]);
+});
+
+test("a worker that answers nothing within the time-out is ended; the read it is stuck on is tried once more, then rejected", async (t) => {
+  t.mock.timers.enable({ apis: ["setTimeout"] });
+  const { pool, workers } = scriptedPool(1, 30_000);
+  const promises = ["stuck", "next", "queued"].map((name) => read(pool, save(name, 20 << 20)));
+  promises.push(pool.load({ kind: "load", file: save("alone"), name: "alone" }));
+  const seen = promises.map(() => "pending");
+  promises.forEach((p, i) => p.then(() => { seen[i] = "answered"; }, (e) => { seen[i] = e.message; }));
+  const wait = async (ms) => {
+    t.mock.timers.tick(ms);
+    for (let i = 0; i < 5; ++i) await Promise.resolve();
+  };
+  const names = (w) => w.messages.map((m) => m.name);
+  await wait(20_000);
+  workers[0].answer(workers[0].messages[0]);
+  assert.deepEqual(names(workers[0]), ["stuck", "next"]);
+  await wait(20_000);
+  // The worker of single saves stalled; the pool's worker answered 20 s ago.
+  assert.deepEqual(workers.map((w) => w.terminated), [false, true, false]);
+  assert.deepEqual(names(workers[2]), ["alone"]);
+  await wait(10_000);
+  // Stalled: a new worker takes what it held and then the queue (one 20 MB save at a time).
+  assert.deepEqual(names(workers[3]), ["next"]);
+  workers[3].answer(workers[3].messages[0]);
+  assert.deepEqual(names(workers[3]), ["next", "queued"]);
+  await wait(30_000);
+  // Stuck twice: the request is rejected, nothing is left waiting.
+  const twice = "the file could not be read within 30 s, in two tries";
+  assert.deepEqual(seen, ["answered", "answered", "pending", twice]);
+  await wait(30_000);
+  assert.deepEqual(seen, ["answered", "answered", twice, twice]);
+  assert.equal(pool.pending, 0);
 });
 
 // A File the page may read but a worker may not, as WebKit has one chosen on a page from

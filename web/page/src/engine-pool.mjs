@@ -9,7 +9,10 @@
 // not start), or with the signal's reason once its AbortSignal is aborted (the worker may
 // still be reading it: it keeps the worker's room until it answers). A broken worker is
 // ended, every request it held is rejected, and a new worker takes its place when there
-// is work for it. A time-out for a stuck read would end its worker through #broken().
+// is work for it. A worker that holds requests and answers none for stallTimeout ms is
+// stuck (a browser's read of a file may never end): it is ended, the oldest request it
+// held is tried once more (then rejected: its file could not be read) and the others go
+// to a new worker as they were.
 //
 // Where the browser lets the page read a file but not a worker (a File chosen on a page
 // from disk, in a worker made from a Blob, in WebKit), the worker answers "unreadable";
@@ -36,11 +39,13 @@ export class EnginePool {
   #jobs = new Map();  // requests a worker has, by id
   #watched = new WeakMap();  // the requests of each AbortSignal not yet answered
   #nextId = 1;
+  #stallTimeout;
 
   // startWorker() makes a Worker; onChange() is told after each request handed to a
   // worker (at once) and each answer (after the answer's own callbacks ran).
-  constructor({ startWorker, size, separator, onChange = () => {} }) {
+  constructor({ startWorker, size, separator, onChange = () => {}, stallTimeout = 30000 }) {
     this.#startWorker = startWorker;
+    this.#stallTimeout = stallTimeout;
     this.#separator = separator;
     this.#onChange = onChange;
     this.#slots = Array.from({ length: size }, () => this.#start());
@@ -62,7 +67,7 @@ export class EnginePool {
 
   // One save alone ({kind: "load", file, name, image}), at once.
   load(message, { signal } = {}) {
-    return this.#job({ file: message.file, request: () => message, signal }, (job) => {
+    return this.#job({ file: message.file, request: () => message, signal, single: true }, (job) => {
       this.#single ||= this.#start();
       this.#post(this.#single, job);
     });
@@ -81,7 +86,7 @@ export class EnginePool {
   }
 
   #start() {
-    const entry = { worker: this.#startWorker(), busy: 0, bytes: 0, jobs: new Set() };
+    const entry = { worker: this.#startWorker(), busy: 0, bytes: 0, jobs: new Set(), timer: 0 };
     entry.worker.onmessage = (event) => this.#answered(entry, event.data);
     entry.worker.onerror = (event) => {
       event.preventDefault?.();
@@ -120,7 +125,16 @@ export class EnginePool {
     this.#jobs.set(job.id, job);
     const message = { ...job.request(), id: job.id, separator: this.#separator };
     this.#onChange();
+    if (!entry.timer) this.#watchProgress(entry);
     entry.worker.postMessage(message);
+  }
+
+  // While the worker holds requests, each answer must come within the time-out (none when
+  // it is Infinity).
+  #watchProgress(entry) {
+    clearTimeout(entry.timer);
+    const watched = entry.busy > 0 && Number.isFinite(this.#stallTimeout);
+    entry.timer = watched ? setTimeout(() => this.#stalled(entry), this.#stallTimeout) : 0;
   }
 
   // One listener for each signal, however many requests it cancels (a batch's thousand).
@@ -148,17 +162,29 @@ export class EnginePool {
 
   // The job leaves its worker: its room is free again.
   #leave(job) {
+    this.#unassign(job);
+    this.#forget(job);
+  }
+
+  // The job is answered (or rejected): its signal no longer concerns it.
+  #forget(job) {
     job.answered = true;
     if (job.signal) this.#watched.get(job.signal)?.delete(job);
+  }
+
+  #unassign(job) {
     this.#jobs.delete(job.id);
     job.entry.jobs.delete(job);
     job.entry.busy -= 1;
     job.entry.bytes -= job.bytes;
+    if (job.entry.busy === 0) this.#watchProgress(job.entry);
+    job.entry = null;
   }
 
   #answered(entry, message) {
     const job = this.#jobs.get(message.id);
     if (!job || job.entry !== entry) return;
+    this.#watchProgress(entry);
     if (message.kind === "unreadable" && !job.handed) {
       this.#handOver(job, message.length);
       return;
@@ -191,15 +217,44 @@ export class EnginePool {
   // A worker that broke is ended and its requests rejected with the message; the next
   // request that needs one starts another.
   #broken(entry, message) {
+    this.#end(entry);
+    for (const job of [...entry.jobs]) {
+      this.#leave(job);
+      if (!job.aborted) job.reject(new Error(message));
+    }
+    this.#changed();
+    this.#dispatch();
+  }
+
+  #end(entry) {
+    clearTimeout(entry.timer);
     if (this.#single === entry) this.#single = null;
     const slot = this.#slots.indexOf(entry);
     if (slot >= 0) this.#slots[slot] = null;
     entry.worker.onmessage = entry.worker.onerror = entry.worker.onmessageerror = null;
     entry.worker.terminate();
-    for (const job of [...entry.jobs]) {
-      this.#leave(job);
-      if (!job.aborted) job.reject(new Error(message));
+  }
+
+  // A stuck worker is ended; its requests go again, in their order, to new workers, but
+  // the oldest one (the worker answers in order: the one it is stuck on) only once.
+  #stalled(entry) {
+    this.#end(entry);
+    const held = [...entry.jobs];
+    for (const job of held) {
+      this.#unassign(job);
+      job.handed = false;
+      if (job.aborted) this.#forget(job);
     }
+    const oldest = held[0];
+    if (oldest.retried && !oldest.answered) {
+      this.#forget(oldest);
+      const seconds = Math.round(this.#stallTimeout / 1000);
+      oldest.reject(new Error(`the file could not be read within ${seconds} s, in two tries`));
+    }
+    oldest.retried = true;
+    const again = held.filter((job) => !job.answered);
+    for (const job of again.filter((each) => each.single)) this.#post(this.#single ||= this.#start(), job);
+    this.#queue.unshift(...again.filter((job) => !job.single));
     this.#changed();
     this.#dispatch();
   }
