@@ -197,13 +197,14 @@ describe("many saves", () => {
 });
 
 describe("a batch while it runs", () => {
-  // Holds the pool's reads of all saves but the first until release() is called.
+  // Holds the pool's reads of all saves but the first until release() is called (the
+  // first one's bytes, read by the page where its worker may not read it, pass).
   const holdReads = (page) => page.evaluate(() => {
     window.heldMessages = [];
     const post = Worker.prototype.postMessage;
     let first = true;
     Worker.prototype.postMessage = function hold(message, ...rest) {
-      if (message.kind === "read" && !first) window.heldMessages.push(() => post.call(this, message, ...rest));
+      if (message.kind === "read" && !first && !message.bytes) window.heldMessages.push(() => post.call(this, message, ...rest));
       else post.call(this, message, ...rest);
       if (message.kind === "read") first = false;
     };
