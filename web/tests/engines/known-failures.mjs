@@ -15,10 +15,6 @@ const captions = "Layout: from about 730 to 850 px the Russian captions run unde
 const yearNote = "Layout: the year's note overflows its cell from 1,440 px";
 
 export const knownFailures = [
-  // "Duration of playing (Продолжительность игры)": the Russian word is wider than the
-  // caption's column and runs under the days field.
-  ...atWidths(["chromium", "webkit"], [730, 768, 820, 850], captions, /Duration of playing \(Про/),
-  ...atWidths(["firefox"], [768, 820, 850], captions, /Duration of playing \(Про/),
   // At 320 px "(Перезагрузки)" is wider than its caption's column in Firefox's fonts.
   ...atWidths(["firefox"], [320], captions, /reloadsCaption: \d+ px/),
   // "-4000 (beyond the standard calendar) (за пределами стандартного календаря)" does not
