@@ -33,10 +33,9 @@ function cannotStart() {
 function enginePool(separator, onChange) {
   const source = ["engine-source", "worker-source"].map((id) => $(id).textContent).join("\n;\n");
   const workerUrl = URL.createObjectURL(new Blob([source], { type: "text/javascript" }));
-  // Safari before 15.4 does not say how many processors there are (undefined); Firefox
-  // names all the machine's, whatever share of them the page has. Each worker holds an
-  // engine and up to 32 MB of saves: four keep the page's memory within its budget.
-  // eslint-disable-next-line compat/compat
+  // Firefox names all the machine's processors, whatever share of them the page has. Each
+  // worker holds an engine and up to 32 MB of saves: four keep the page's memory within
+  // its budget.
   const processors = navigator.hardwareConcurrency || 2;
   return new EnginePool({ startWorker: () => new Worker(workerUrl), separator, onChange,
     size: Math.max(1, Math.min(processors, 4)) });
