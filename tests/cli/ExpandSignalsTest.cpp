@@ -16,6 +16,7 @@
 #include <optional>
 #include <random>
 
+#include "tests/support/ChildSignals.h"
 #include "tests/support/FileTesting.h"
 
 namespace vexmoor {
@@ -30,13 +31,7 @@ pid_t startExpand(const QByteArray& in, const QByteArray& out,
                   std::optional<rlim_t> fileLimit = std::nullopt) {
     const pid_t pid = ::fork();
     if (pid != 0) return pid;
-    for (int signal = 1; signal < NSIG; ++signal)
-        ::signal(signal, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    const rlimit noCore{0, 0};
-    ::setrlimit(RLIMIT_CORE, &noCore);
+    testing::defaultSignalsWithoutCore();
     if (fileLimit) {
         const rlimit size{*fileLimit, *fileLimit};
         ::setrlimit(RLIMIT_FSIZE, &size);

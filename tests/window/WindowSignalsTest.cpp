@@ -14,6 +14,7 @@
 #include <cstring>
 #include <random>
 
+#include "tests/support/ChildSignals.h"
 #include "tests/support/FileTesting.h"
 #include "tests/support/SaveBuilder.h"
 
@@ -39,13 +40,7 @@ QByteArray bigSave(int turn) {
 pid_t startWindow(const QByteArray& a, const QByteArray& b, const QByteArray& out, int ready) {
     const pid_t pid = ::fork();
     if (pid != 0) return pid;
-    for (int signal = 1; signal < NSIG; ++signal)
-        ::signal(signal, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    const rlimit noCore{0, 0};
-    ::setrlimit(RLIMIT_CORE, &noCore);
+    testing::defaultSignalsWithoutCore();
     ::dup2(ready, 3);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::execl(VEXMOOR_STORING_WINDOW, VEXMOOR_STORING_WINDOW, a.constData(), b.constData(),
