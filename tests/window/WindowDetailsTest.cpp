@@ -117,12 +117,6 @@ TEST_F(DetailsTest, ShowADashForWhatATextFileDoesNotHold) {
 // standard name, and the notes beside the numbers; the form's fields as they always were.
 TEST_F(DetailsTest, NameLevelsAndNoteWhatTheNumbersDoNotSay) {
     using namespace core::testing;
-    const auto write = [&](const QString& name, const Bytes& image) {
-        QFile file(folder.filePath(name));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(reinterpret_cast<const char*>(image.data()), qint64(image.size()));
-        return file.fileName();
-    };
     const Bytes cotm = realSaveImage("cotm162.SAV");
     const Bytes unc = realSaveImage("unc-test.sav");
     const Bytes scenario = withTimeScale(unc, kScenarioScale);
@@ -132,33 +126,34 @@ TEST_F(DetailsTest, NameLevelsAndNoteWhatTheNumbersDoNotSay) {
         QString turn, year;
     };
     const Case cases[] = {
-        {write("russian.SAV", renamed(cotm, kDifficultyList, 6, kDeityWindows1251)),
+        {writeImage("russian.SAV", renamed(cotm, kDifficultyList, 6, kDeityWindows1251)),
          {{"difficulty", "Deity"}, {"difficultyLevel", "6"}, {"mapSize", "Standard"}},
          "238",
          "1230"},
-        {write("chinese.SAV", renamed(renamed(cotm, kDifficultyList, 6, kDeityGbk), kWorldSizeList,
-                                      2, kStandardGbk)),
+        {writeImage("chinese.SAV", renamed(renamed(cotm, kDifficultyList, 6, kDeityGbk),
+                                           kWorldSizeList, 2, kStandardGbk)),
          {{"difficulty", "Deity"}, {"mapSize", "Standard"}, {"mapSizeLevel", "2"}},
          "238",
          "1230"},
-        {write("french.SAV", renamed(cotm, kDifficultyList, 6, kDeityWindows1252)),
+        {writeImage("french.SAV", renamed(cotm, kDifficultyList, 6, kDeityWindows1252)),
          {{"difficulty", "Deity"}, {"difficultyLevel", "6"}},
          "238",
          "1230"},
-        {write("nine.SAV", withNineLevels(renamed(cotm, kDifficultyList, 6, kDeityWindows1251))),
+        {writeImage("nine.SAV",
+                    withNineLevels(renamed(cotm, kDifficultyList, 6, kDeityWindows1251))),
          {{"difficulty", "—"}, {"difficultyLevel", "6"}},
          "238",
          "1230"},
-        {write("extended.SAV", atTurn(unc, 553, 1000)),
+        {writeImage("extended.SAV", atTurn(unc, 553, 1000)),
          {{"turnLimit", "1000"}, {"year", "2063"}},
          "553",
          "2063"},
-        {write("scenario.SAV", atTurn(scenario, 165, 1000)), {{"year", "1"}}, "165", "1"},
-        {write("past.SAV", atTurn(scenario, 1001, 1000)),
+        {writeImage("scenario.SAV", atTurn(scenario, 165, 1000)), {{"year", "1"}}, "165", "1"},
+        {writeImage("past.SAV", atTurn(scenario, 1001, 1000)),
          {{"year", "-4000 (beyond the save's calendar) (за пределами календаря сохранения)"}},
          "1001",
          "-4000"},
-        {write("past540.SAV", atTurn(unc, 541)),
+        {writeImage("past540.SAV", atTurn(unc, 541)),
          {{"turnLimit", "540"},
           {"year", "-4000 (beyond the standard calendar) (за пределами стандартного календаря)"}},
          "541",

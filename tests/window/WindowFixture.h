@@ -19,6 +19,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "app/window/ErrorReporter.h"
 #include "app/window/FileDialogs.h"
@@ -118,6 +119,14 @@ class WindowTest : public ::testing::Test {
     QFrame* light() const { return child<QFrame>("Panel1"); }
     QColor lightColor() const { return light()->palette().color(QPalette::Button); }
     QCheckBox* box() const { return child<QCheckBox>("CheckBox1"); }
+
+    // The bytes of image as the file name in the test's folder: its path.
+    QString writeImage(const QString& name, const std::vector<std::uint8_t>& image) {
+        QFile file(folder.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char*>(image.data()), qint64(image.size()));
+        return file.fileName();
+    }
 
     QString writeSave(const QString& name, const SaveBuilder& save,
                       const QDateTime& modified = QDateTime(QDate(2004, 3, 14), QTime(21, 5, 32))) {

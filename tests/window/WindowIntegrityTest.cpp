@@ -71,24 +71,19 @@ TEST_F(WindowTest, ANotWholeSaveShowsNoLightButItsReasonBelowTheForm) {
 // RPLS section's, also where a city's name holds "RPLS" before it.
 TEST_F(WindowTest, ShowsTheReloadsOfTheSectionTheGameWrote) {
     using namespace core::testing;
-    const auto write = [&](const QString& name, const Bytes& image) {
-        QFile file(folder.filePath(name));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(reinterpret_cast<const char*>(image.data()), qint64(image.size()));
-        return file.fileName();
-    };
     const Bytes unc = realSaveImage("unc-test.sav");
     const struct {
         QString save;
         QString reloads;
         QString warning;  // empty: none
     } cases[] = {
-        {write("renamed.SAV", renamedCity(realSaveImage("cotm162.SAV"), "Constantinople", "RPLS")),
+        {writeImage("renamed.SAV",
+                    renamedCity(realSaveImage("cotm162.SAV"), "Constantinople", "RPLS")),
          "197", ""},
-        {write("first.SAV", firstTurnSave(unc)), "0", ""},
-        {write("trailer.SAV", withC3xTrailer(unc, 100)), "4", ""},
-        {write("cut.SAV", cutBy(unc, 20)), "4", "truncated"},
-        {write("padded.SAV", padded(unc, "tail")), "4", "extra bytes"},
+        {writeImage("first.SAV", firstTurnSave(unc)), "0", ""},
+        {writeImage("trailer.SAV", withC3xTrailer(unc, 100)), "4", ""},
+        {writeImage("cut.SAV", cutBy(unc, 20)), "4", "truncated"},
+        {writeImage("padded.SAV", padded(unc, "tail")), "4", "extra bytes"},
     };
     QLabel* warning = child<QLabel>("IntegrityWarning");
     for (const auto& c : cases) {
