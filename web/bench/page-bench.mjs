@@ -1,32 +1,42 @@
-// The page against `vexmoor report` on the same files, in headless Chromium: a batch of
-// 1,000 saves (time, longest gap between frames, keystroke answers, the page process's peak
-// memory) and one 12 MB save, plain and compressed, on a warmed page. Not a test: prints
-// each figure beside its target.
+// The page against `vexmoor report` on the same files, in one engine (VEXMOOR_ENGINE:
+// chromium, firefox or webkit, through the tests' own drivers, web/tests/engines/) on the
+// processors this process may use (page.sh runs it under taskset): batches of 1,000 and of
+// 10,000 saves (time, the floor under it, longest gap between frames, keystroke answers,
+// the peak private memory of the page's processes), "Check as one game" on the 10,000 rows
+// (its longest task), and one 12 MB save, plain and compressed. Not a test: prints each
+// figure beside its target, and writes them as JSON to the file VEXMOOR_BENCH_JSON names.
 //   node page-bench.mjs WEB_DIR VEXMOOR SAVES_DIR PLAIN_12MB COMPRESSED_12MB
 import { spawnSync } from "node:child_process";
-import { linkSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { createRequire } from "node:module";
-import { tmpdir } from "node:os";
+import { linkSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { availableParallelism, tmpdir } from "node:os";
 import { basename, dirname, join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
 
-const require = createRequire(import.meta.url);
-const { chromium } = require("playwright-core");
-const [webDir, vexmoor, savesDir, plain12, compressed12] = process.argv.slice(2).map((p) => resolve(p));
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+import { engineLabel, engineName, launchEngine } from "../tests/engines/index.mjs";
+import { sampleMemory } from "./page-memory.mjs";
 
-// 1,000 saves: links to the real saves under distinct names, and one in twenty damaged
-// (cut short, or not a save at all).
+const [webDir, vexmoor, savesDir, plain12, compressed12] = process.argv.slice(2).map((p) => resolve(p));
+const cores = availableParallelism();
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// The batches: links to the real saves under distinct names; in the 1,000, one in twenty
+// damaged (cut short, or not a save at all).
 const work = mkdtempSync(join(tmpdir(), "vexmoor-page-bench-"));
 process.on("exit", () => rmSync(work, { recursive: true, force: true }));
 const real = readdirSync(savesDir).filter((n) => /\.(sav|SAV)$/.test(n)).map((n) => join(savesDir, n));
-const names = [];
-for (let i = 0; i < 1000; ++i) {
-  const name = `game-${String(i).padStart(4, "0")}.SAV`;
-  if (i % 20 === 7) writeFileSync(join(work, name), readFileSync(real[0]).subarray(0, 5000 + i * 10));
-  else if (i % 20 === 13) writeFileSync(join(work, name), `not a save ${i}\n`);
-  else linkSync(real[i % real.length], join(work, name));
-  names.push(name);
+function batchFolder(count, damaged) {
+  const folder = join(work, `batch-${count}`);
+  mkdirSync(folder);
+  const names = [];
+  for (let i = 0; i < count; ++i) {
+    const name = `game-${String(i).padStart(5, "0")}.SAV`;
+    if (damaged && i % 20 === 7) writeFileSync(join(folder, name), readFileSync(real[0]).subarray(0, 5000 + i * 10));
+    else if (damaged && i % 20 === 13) writeFileSync(join(folder, name), `not a save ${i}\n`);
+    else linkSync(real[i % real.length], join(folder, name));
+    names.push(name);
+  }
+  return { folder, names, paths: names.map((n) => join(folder, n)) };
 }
 
 // The command's time: the median of runs of the whole process.
@@ -43,60 +53,39 @@ function commandMs(args, cwd, runs) {
   return { ms: median(times), stdout };
 }
 
-// The memory of the page's renderer process, sampled until stopped: the peaks of its
-// private memory (anonymous and shared pages, what Chrome's task manager shows as a tab's
-// memory footprint) and of its whole resident set, which also counts some 110 MB of the
-// browser's own program text that every Chromium process shares.
-function sampleRenderers(marker) {
-  const pids = () => readdirSync("/proc").filter((p) => /^\d+$/.test(p));
-  const cmdline = (pid) => { try { return readFileSync(`/proc/${pid}/cmdline`, "utf8"); } catch { return ""; } };
-  const parent = (pid) => { try { return readFileSync(`/proc/${pid}/stat`, "utf8").split(") ")[1].split(" ")[1]; } catch { return ""; } };
-  const status = (pid) => { try { return readFileSync(`/proc/${pid}/status`, "utf8"); } catch { return ""; } };
-  const kb = (text, key) => Number((new RegExp(`${key}:\\s+(\\d+)`).exec(text) || [0, 0])[1]) * 1024;
-  const browserPid = pids().find((p) => cmdline(p).includes(marker) && !cmdline(p).includes("--type="));
-  const peak = { private: 0, resident: 0 };
-  const timer = setInterval(() => {
-    for (const pid of pids()) {
-      if (!cmdline(pid).includes("--type=renderer")) continue;
-      let up = parent(pid);
-      while (up && up !== "0" && up !== "1" && up !== browserPid) up = parent(up);
-      if (up !== browserPid) continue;
-      const text = status(pid);
-      peak.private = Math.max(peak.private, kb(text, "RssAnon") + kb(text, "RssShmem"));
-      peak.resident = Math.max(peak.resident, kb(text, "VmRSS"));
+// Counts the page's workers as it makes them (the pool's size is the page's own choice).
+function countWorkers() {
+  const Made = window.Worker;
+  window.benchWorkers = 0;
+  window.Worker = class extends Made {
+    constructor(...args) {
+      super(...args);
+      window.benchWorkers += 1;
     }
-  }, 50);
-  return { stop() { clearInterval(timer); return peak; } };
+  };
 }
 
-const marker = `--vexmoor-bench=${process.pid}`;
-const browser = await chromium.launch({
-  executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
-  args: ["--headless", "--no-sandbox", "--disable-gpu", "--no-first-run", marker],
-});
-const pageUrl = pathToFileURL(join(webDir, "index.html")).href;
-
-async function openPage() {
-  const page = await (await browser.newContext({ viewport: { width: 1280, height: 900 } })).newPage();
-  await page.goto(pageUrl);
-  await page.waitForSelector("body[data-ready=true]", { timeout: 30000 });
+const browser = await launchEngine();
+async function openPage(url = pathToFileURL(join(webDir, "index.html")).href, ready = true) {
+  const { page, context } = await browser.newPage({ locale: "en-US" });
+  page.benchContext = context;
+  await page.setViewportSize({ width: 1280, height: 900 });
+  if (ready) await page.addInitScript(countWorkers);
+  await page.goto(url);
+  if (ready) await page.waitForSelector("body[data-ready=true]", { timeout: 60000 });
   return page;
 }
 
-// --- a batch of 1,000 saves ------------------------------------------------------------
-
-const command = commandMs(["report", "--csv", "--jobs", "2", ...names], work, 3);
-const page = await openPage();
-const memory = sampleRenderers(marker);
-// In the page: the time from the choice to the last row drawn (the CSV offered), the gaps
-// between frames meanwhile, and for each keystroke the time from the key to the next frame
-// after the page answered it.
-await page.evaluate(() => {
-  const bench = { gaps: [], keys: [], done: null, handOver: 0 };
+// What the page measures of itself from the choice of the files on: the time to the last
+// row drawn (the CSV offered), the gaps between frames meanwhile, and for each keystroke
+// the time from the key to the next frame after the page answered it.
+function watchBatch() {
+  const bench = { gaps: [], keys: [], done: null, handOver: 0, start: 0 };
   window.bench = bench;
   let last = null;
-  // The frame gap in which the files arrive is the browser's making of 1,000 files before
-  // the page sees them, and then the page's: the first is told apart, the second counts.
+  // The frame gap in which the files arrive is the browser's making of the chosen files
+  // before the page sees them, and then the page's: the first is told apart, the second
+  // counts.
   document.getElementById("batch").addEventListener("change", () => {
     bench.start = performance.now();
     bench.handOver = bench.start - last;
@@ -115,123 +104,203 @@ await page.evaluate(() => {
     const pressed = event.timeStamp;
     requestAnimationFrame(() => setTimeout(() => bench.keys.push(performance.now() - pressed), 0));
   }, { capture: true });
-  bench.finished = new Promise((resolve) => {
-    new MutationObserver(() => {
-      if (bench.start && document.body.dataset.pending === "0" && !document.getElementById("downloadCsv").disabled && bench.done === null) {
-        bench.done = performance.now() - bench.start;
-        resolve();
+  new MutationObserver(() => {
+    if (bench.start && bench.done === null && document.body.dataset.pending === "0" &&
+        !document.getElementById("downloadCsv").disabled) bench.done = performance.now() - bench.start;
+  }).observe(document.body, { attributes: true, subtree: true, attributeFilter: ["disabled", "data-pending"] });
+}
+
+// Keys pressed into the days field while the batch runs, one pair every 200 ms, until
+// done() says so; false when the driver cannot press keys in this engine, with why.
+async function typeWhile(page, done) {
+  let refused = null;
+  for (let i = 0; !(await done()); ++i) {
+    if (!refused) {
+      try {
+        await page.keyboard.press(i % 2 === 0 ? "End" : "Backspace");
+        await page.keyboard.press(i % 2 === 0 ? "0" : "End");
+      } catch (error) {
+        refused = String(error.message || error).split("\n")[0];
       }
-    }).observe(document.body, { attributes: true, subtree: true, attributeFilter: ["disabled", "data-pending"] });
-  });
-});
-await page.click("#days");
-await page.setInputFiles("#batch", names.map((n) => join(work, n)));
-let typing = true;
-const typist = (async () => {
-  for (let i = 0; typing; ++i) {
-    await page.keyboard.press(i % 2 === 0 ? "End" : "Backspace");
-    await page.keyboard.press(i % 2 === 0 ? "0" : "End");
-    await new Promise((r) => setTimeout(r, 200));
+    }
+    await sleep(200);
   }
-})();
-await page.evaluate(() => window.bench.finished);
-typing = false;
-await typist;
-const batch = await page.evaluate(() => ({ done: window.bench.done, gaps: window.bench.gaps, keys: window.bench.keys, handOver: window.bench.handOver }));
-const peak = memory.stop();
-// The CSV is the command's, once the parameters are back as the command's.
-await page.fill("#days", "30");
-const [download] = await Promise.all([page.waitForEvent("download"), page.click("#downloadCsv")]);
-const chunks = [];
-for await (const chunk of await download.createReadStream()) chunks.push(chunk);
-const csvSame = Buffer.concat(chunks).toString("utf8") === command.stdout;
+  return refused;
+}
 
-// --- one 12 MB save, on a warmed page --------------------------------------------------
+// A batch on a fresh page: the page's figures, its workers and the peak memory.
+async function pageBatch(batch, { csv = false, oneGame = false } = {}) {
+  const page = await openPage();
+  await page.evaluate(watchBatch);
+  await page.click("#days");
+  const memory = sampleMemory(engineName, process.pid);
+  await page.setInputFiles("#batch", batch.paths);
+  const refused = await typeWhile(page, () => page.evaluate(() => window.bench.done !== null));
+  const peak = memory.stop();
+  const figures = await page.evaluate(() => ({ ...window.bench, workers: window.benchWorkers }));
+  const result = { done: figures.done, handOver: figures.handOver, workers: figures.workers, peak, refused,
+    gap: figures.gaps.reduce((a, b) => (b[0] > a[0] ? b : a), [0, 0]), keys: figures.keys };
+  // The CSV is the command's, once the parameters are back as the command's.
+  if (csv) {
+    await page.fill("#days", "30");
+    await page.waitForFunction(() => !document.getElementById("downloadCsv").disabled);
+    const [download] = await Promise.all([page.waitForEvent("download"), page.click("#downloadCsv")]);
+    const chunks = [];
+    for await (const chunk of await download.createReadStream()) chunks.push(chunk);
+    result.csv = Buffer.concat(chunks).toString("utf8");
+  }
+  if (oneGame) result.oneGame = await checkAsOneGame(page);
+  await page.benchContext.close();
+  return result;
+}
 
-async function pageShowMs(file, runs) {
-  const times = [];
+// "Check as one game" switched on: until the series are drawn, the longest gap between
+// frames, and the longest task where the engine reports long tasks.
+async function checkAsOneGame(page) {
   await page.evaluate(() => {
-    window.shownAt = () => new Promise((resolve) => {
-      const before = document.body.dataset.shown;
-      new MutationObserver((_, observer) => {
-        if (document.body.dataset.shown !== before) {
-          observer.disconnect();
-          requestAnimationFrame(() => setTimeout(() => resolve(performance.now()), 0));
-        }
-      }).observe(document.body, { attributes: true, attributeFilter: ["data-shown"] });
-    });
-    document.getElementById("file").addEventListener("change", () => { window.chosenAt = performance.now(); }, { capture: true });
+    const seen = { gap: 0, longTask: null, start: performance.now(), done: null };
+    window.oneGame = seen;
+    if (PerformanceObserver.supportedEntryTypes?.includes("longtask")) {
+      seen.longTask = 0;
+      new PerformanceObserver((list) => {
+        for (const entry of list.getEntries()) seen.longTask = Math.max(seen.longTask, entry.duration);
+      }).observe({ type: "longtask" });
+    }
+    let last = performance.now();
+    const frame = () => {
+      const now = performance.now();
+      if (seen.done === null) seen.gap = Math.max(seen.gap, now - last);
+      last = now;
+      if (seen.done === null && document.body.dataset.pending === "0" &&
+          document.querySelector("#table tbody tr.series-heading")) seen.done = now - seen.start;
+      requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);
   });
-  for (let i = 0; i < runs + 1; ++i) {
-    const shown = page.evaluate(() => window.shownAt());
-    await page.setInputFiles("#file", file);
-    const at = await shown;
-    if (i > 0) times.push(at - (await page.evaluate(() => window.chosenAt)));  // the first warms
-  }
-  return median(times);
-}
-const single = [];
-for (const [what, file] of [["plain", plain12], ["compressed", compressed12]]) {
-  const commandTime = commandMs(["report", "--csv", basename(file)], dirname(file), 7).ms;
-  single.push({ what, size: readFileSync(file).length, page: await pageShowMs(file, 7), command: commandTime,
-    read: await readOnlyMs([file], 1, 7) });
+  await page.click("#oneGame");
+  for (let i = 0; i < 600 && !(await page.evaluate(() => window.oneGame.done !== null)); ++i) await sleep(100);
+  await sleep(300);
+  return page.evaluate(() => window.oneGame);
 }
 
-// --- what the browser's reading of the files costs alone --------------------------------
-
-// The time a page takes only to read the files' bytes in as many workers as the page's
-// pool (the median of runs): the floor under the page's figures that no page can go below.
-async function readOnlyMs(paths, workers, runs) {
-  const reader = await openPage();
-  await reader.evaluate(() => {
-    const input = Object.assign(document.createElement("input"), { type: "file", multiple: true, id: "readOnly" });
-    document.body.append(input);
-  });
-  await reader.setInputFiles("#readOnly", paths);
-  const times = await reader.evaluate(async ({ workers, runs }) => {
-    const files = [...document.getElementById("readOnly").files];
-    const source = "onmessage = async (e) => postMessage((await e.data.arrayBuffer()).byteLength);";
-    const url = URL.createObjectURL(new Blob([source], { type: "text/javascript" }));
-    const pool = Array.from({ length: workers }, () => new Worker(url));
-    const read = (worker, file) => new Promise((resolve) => {
-      worker.onmessage = resolve;
-      worker.postMessage(file);
-    });
-    const runTimes = [];
-    for (let run = 0; run < runs; ++run) {
+// The floor: a bare page of the same engine (from disk, as the page is) that only reads
+// the same files' bytes into as many workers as the page's pool, nothing analysed (the
+// median of runs). Where the browser lets a worker not read a file (WebKit, from disk), the
+// bare page reads it and hands the bytes over, as the page must.
+const barePage = join(work, "bare.html");
+writeFileSync(barePage, "<!doctype html><meta charset=utf-8><title>bare</title><input type=file multiple id=files>");
+async function floorMs(paths, workers, runs) {
+  const page = await openPage(pathToFileURL(barePage).href, false);
+  await page.setInputFiles("#files", paths);
+  const times = [];
+  for (let run = 0; run < runs; ++run) {
+    await page.evaluate(({ workers }) => {
+      const files = [...document.getElementById("files").files];
+      const source = `onmessage = async (e) => {
+        if (e.data.bytes) { postMessage(e.data.bytes.byteLength); return; }
+        try { postMessage((await e.data.file.arrayBuffer()).byteLength); }
+        catch (error) { postMessage({ unreadable: true }); }
+      };`;
+      const url = URL.createObjectURL(new Blob([source], { type: "text/javascript" }));
+      const pool = Array.from({ length: workers }, () => new Worker(url));
+      const read = (worker, file) => new Promise((resolve) => {
+        worker.onmessage = async (e) => {
+          if (!e.data.unreadable) return resolve();
+          const bytes = await file.arrayBuffer();
+          worker.postMessage({ bytes }, [bytes]);
+        };
+        worker.postMessage({ file });
+      });
+      window.floor = null;
       const start = performance.now();
       let next = 0;
-      await Promise.all(pool.map(async (worker) => {
+      Promise.all(pool.map(async (worker) => {
         while (next < files.length) await read(worker, files[next++]);
-      }));
-      runTimes.push(performance.now() - start);
-    }
-    return runTimes;
-  }, { workers, runs });
-  await reader.close();
+      })).then(() => {
+        window.floor = performance.now() - start;
+        for (const worker of pool) worker.terminate();
+      });
+    }, { workers });
+    let ms = null;
+    while ((ms = await page.evaluate(() => window.floor)) === null) await sleep(50);
+    times.push(ms);
+  }
+  await page.benchContext.close();
   return median(times);
 }
-const poolSize = await page.evaluate(() => Math.max(1, Math.min(navigator.hardwareConcurrency || 2, 8)));
-const batchRead = await readOnlyMs(names.map((n) => join(work, n)), poolSize, 3);
+
+// One 12 MB save on a warmed page: the choice to the next frame after it is shown.
+async function pageShowMs(file, runs) {
+  const page = await openPage();
+  await page.evaluate(() => {
+    window.shown = [];
+    document.getElementById("file").addEventListener("change", () => { window.chosenAt = performance.now(); }, { capture: true });
+    new MutationObserver(() => {
+      requestAnimationFrame(() => setTimeout(() => window.shown.push(performance.now() - window.chosenAt), 0));
+    }).observe(document.body, { attributes: true, attributeFilter: ["data-shown"] });
+  });
+  for (let i = 0; i < runs + 1; ++i) {
+    await page.setInputFiles("#file", file);
+    while ((await page.evaluate(() => window.shown.length)) <= i) await sleep(20);
+  }
+  const times = (await page.evaluate(() => window.shown)).slice(1);  // the first warms
+  await page.benchContext.close();
+  return median(times);
+}
+
+// --- the runs -----------------------------------------------------------------------------
+
+const figures = { engine: engineName, label: engineLabel, cores, batches: [], single: [] };
+for (const [count, damaged] of [[1000, true], [10000, false]]) {
+  const batch = batchFolder(count, damaged);
+  const command = commandMs(["report", "--csv", "--jobs", String(cores), ...batch.names], batch.folder, 3);
+  const run = await pageBatch(batch, { csv: count === 1000, oneGame: count === 10000 });
+  const floor = await floorMs(batch.paths, run.workers, count === 1000 ? 3 : 1);
+  figures.batches.push({ count, command: command.ms, floor, ...run,
+    csvSame: run.csv === undefined ? undefined : run.csv === command.stdout, csv: undefined });
+  rmSync(batch.folder, { recursive: true, force: true });
+}
+for (const [what, file] of [["plain", plain12], ["compressed", compressed12]]) {
+  const command = commandMs(["report", "--csv", basename(file)], dirname(file), 7).ms;
+  figures.single.push({ what, size: readFileSync(file).length, page: await pageShowMs(file, 7), command,
+    floor: await floorMs([file], 1, 7) });
+}
 await browser.close();
+if (process.env.VEXMOOR_BENCH_JSON) writeFileSync(process.env.VEXMOOR_BENCH_JSON, JSON.stringify(figures));
 
-// --- the figures ------------------------------------------------------------------------
+// --- the figures ----------------------------------------------------------------------------
 
+const floorTarget = engineName === "webkit" ? 1.5 : 1.3;
 const mb = (bytes) => (bytes / 1e6).toFixed(0);
 const ms = (t) => `${t.toFixed(0)} ms`;
-const line = (what, figure, target, ok) => console.log(`${what.padEnd(52)} ${figure.padEnd(28)} target ${target}${ok ? "" : "  (missed)"}`);
-console.log("== the page against vexmoor report (headless Chromium)");
-line("1,000 saves: page / report --csv --jobs 2", `${ms(batch.done)} / ${ms(command.ms)} = ${(batch.done / command.ms).toFixed(2)}x`, "at most 3x", batch.done <= 3 * command.ms);
-const [longestGap, gapAt] = batch.gaps.reduce((a, b) => (b[0] > a[0] ? b : a), [0, 0]);
-line("  longest gap between frames during the batch", `${ms(longestGap)} (ending ${ms(gapAt)} in)`, "at most 100 ms", longestGap <= 100);
-console.log(`    (before it the browser took ${ms(batch.handOver)} to make the 1,000 chosen files, before the page saw them)`);
-const keyMedian = median(batch.keys);
-line(`  keystroke to next frame (median of ${batch.keys.length})`, `${ms(keyMedian)} (longest ${ms(Math.max(...batch.keys))})`, "at most 50 ms", keyMedian <= 50);
-line("  page process's peak private memory", `${mb(peak.private)} MB (resident ${mb(peak.resident)} MB)`, "under 200 MB", peak.private < 200e6);
-line("  CSV the same as the command's", csvSame ? "yes" : "NO", "yes", csvSame);
-for (const s of single) {
-  line(`one 12 MB save (${s.what}, ${mb(s.size)} MB file): page / report --csv`, `${ms(s.page)} / ${ms(s.command)} = ${(s.page / s.command).toFixed(2)}x`, "at most 2x", s.page <= 2 * s.command);
+const line = (what, figure, target, ok) =>
+  console.log(`${what.padEnd(50)} ${figure.padEnd(34)} ${target ? `target ${target}${ok ? "" : "  (missed)"}` : ""}`);
+console.log(`== the page against vexmoor report, ${engineLabel}, ${cores} processors`);
+for (const b of figures.batches) {
+  console.log(`${b.count.toLocaleString("en")} saves, ${b.workers} workers:`);
+  line("  page / its floor", `${ms(b.done)} / ${ms(b.floor)} = ${(b.done / b.floor).toFixed(2)}x`,
+    `at most ${floorTarget}x`, b.done <= floorTarget * b.floor);
+  line(`  report --csv --jobs ${cores}`, `${ms(b.command)} (page ${(b.done / b.command).toFixed(1)}x, ` +
+    `floor ${(b.floor / b.command).toFixed(1)}x)`);
+  line("  longest gap between frames", `${ms(b.gap[0])} (ending ${ms(b.gap[1])} in)`, "at most 100 ms", b.gap[0] <= 100);
+  console.log(`    (before it the browser took ${ms(b.handOver)} to make the chosen files, before the page saw them)`);
+  if (b.refused) line("  keystroke to next frame", "not measured", "");
+  if (b.refused) console.log(`    (the driver cannot press keys here: ${b.refused})`);
+  else line(`  keystroke to next frame (median of ${b.keys.length})`, `${ms(median(b.keys))} (longest ${ms(Math.max(...b.keys))})`,
+    "at most 50 ms", median(b.keys) <= 50);
+  line(`  peak private memory: ${b.peak.what}`, `${mb(b.peak.page)} MB`, "under 200 MB", b.peak.page < 200e6);
+  if (engineName === "webkit") console.log(`    (WebKitWebProcess alone: ${mb(b.peak.webProcess)} MB)`);
+  if (b.csvSame !== undefined) line("  CSV the same as the command's", b.csvSame ? "yes" : "NO", "yes", b.csvSame);
+  if (b.oneGame) {
+    const { done, gap, longTask } = b.oneGame;
+    line("  Check as one game: longest gap between frames", `${ms(gap)} (drawn in ${done === null ? "-" : ms(done)})`,
+      "at most 100 ms", gap <= 100);
+    if (longTask !== null) line("  Check as one game: longest task (long-task API)", ms(longTask), "at most 100 ms", longTask <= 100);
+    else console.log("    (this engine reports no long tasks: the frame gap stands for the longest task)");
+  }
 }
-console.log("== the browser's reading of the same files alone, in workers, nothing analysed");
-console.log(`1,000 saves in ${poolSize} workers: ${ms(batchRead)} = ${(batchRead / command.ms).toFixed(2)}x the command's whole run`);
-for (const s of single) console.log(`one 12 MB save (${s.what}): ${ms(s.read)} = ${(s.read / s.command).toFixed(2)}x the command's whole run`);
+for (const s of figures.single) {
+  line(`one 12 MB save (${s.what}, ${mb(s.size)} MB file): page / report`, `${ms(s.page)} / ${ms(s.command)} = ` +
+    `${(s.page / s.command).toFixed(2)}x`, "at most 2x", s.page <= 2 * s.command);
+  console.log(`    (its floor, read alone in a worker: ${ms(s.floor)})`);
+}

@@ -26,6 +26,14 @@
 const savesPerWorker = 6;
 const bytesPerWorker = 32 << 20;
 
+// A pool worker is given this many saves in its life, then ended once it has answered
+// them, and a new one takes its place: what a worker's reads leave behind that its
+// browser collects late or never (Chromium keeps some 28 KB of every file's byte stream
+// until a collection a worker seldom makes, and with thousands of them its reads stop
+// for good; any engine's heap and the WebAssembly memory a large save grew) stays
+// within what a few hundred saves leave.
+const savesPerWorkerLife = 400;
+
 // The signal's reason, which browsers before Chrome 98 and Safari 15.4 do not give.
 const abortReason = (signal) => signal.reason ?? new DOMException("The request was cancelled", "AbortError");
 
@@ -86,7 +94,7 @@ export class EnginePool {
   }
 
   #start() {
-    const entry = { worker: this.#startWorker(), busy: 0, bytes: 0, jobs: new Set(), timer: 0 };
+    const entry = { worker: this.#startWorker(), busy: 0, bytes: 0, given: 0, jobs: new Set(), timer: 0 };
     entry.worker.onmessage = (event) => this.#answered(entry, event.data);
     entry.worker.onerror = (event) => {
       event.preventDefault?.();
@@ -97,6 +105,7 @@ export class EnginePool {
   }
 
   #roomFor(entry, file) {
+    if (entry.given >= savesPerWorkerLife) return false;
     return entry.busy === 0 || (entry.busy < savesPerWorker && entry.bytes + file.size <= bytesPerWorker);
   }
 
@@ -121,6 +130,7 @@ export class EnginePool {
     job.bytes = job.file.size;
     entry.busy += 1;
     entry.bytes += job.bytes;
+    if (!job.single) entry.given += 1;
     entry.jobs.add(job);
     this.#jobs.set(job.id, job);
     const message = { ...job.request(), id: job.id, separator: this.#separator };
@@ -194,6 +204,9 @@ export class EnginePool {
       if (message.kind === "failed") job.reject(new Error(message.message));
       else job.resolve(message);
     }
+    // A worker at the end of its life is ended once it holds nothing; the next dispatch
+    // starts its successor.
+    if (entry.given >= savesPerWorkerLife && entry.busy === 0) this.#end(entry);
     this.#changed();
     this.#dispatch();
   }

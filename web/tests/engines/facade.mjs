@@ -1,10 +1,11 @@
 // The part of Playwright's Page that the tests use, over an engine's tab (firefox.mjs,
 // webkit.mjs), so that one test drives every engine. Chromium runs under Playwright itself.
 //
-// A tab gives the few things only the driver can do: goto(url), reload(), run(source, args)
-// (calls the function whose source it is with args in the page, awaits its promise and
-// returns its result as JSON), element(source, args) (the same, for a function that returns
-// an element: a handle for the driver's own input), click(handle), setFiles(handle, paths),
+// A tab gives the few things only the driver can do: goto(url), reload(), run(source, args,
+// {idempotent}) (calls the function whose source it is with args in the page, awaits its
+// promise and returns its result as JSON; idempotent: it may run twice, as it only reads),
+// element(source, args, {idempotent}) (the same, for a function that returns an element: a
+// handle for the driver's own input), click(handle), setFiles(handle, paths),
 // keys(text) and press(key) to the focused element, setViewport(width, height),
 // screenshot() and pdf(), addInitScript(source), close(); and its problems and requests.
 // Everything else is done in the page: finding elements, waiting for them (as Playwright
@@ -119,14 +120,23 @@ export class Locator {
 
   // Runs fn(kit, element, ...args) on the element once it is in the state given.
   async #on(state, fn, ...args) {
+    return this.#run(state, fn, {}, ...args);
+  }
+
+  // The same for a function that only reads, which a driver may run twice (webdriver.mjs).
+  async #read(state, fn, ...args) {
+    return this.#run(state, fn, { idempotent: true }, ...args);
+  }
+
+  async #run(state, fn, options, ...args) {
     return this.page.tab.run(withKit(`async (kit, chain, state, timeout, ...args) =>
       (${fn})(kit, await kit.waitFor(chain, state, timeout), ...args)`),
-    [this.chain, state, defaultTimeout, ...args]);
+    [this.chain, state, defaultTimeout, ...args], options);
   }
 
   async #handle(state) {
     return this.page.tab.element(withKit((kit, chain, state, timeout) => kit.waitFor(chain, state, timeout)),
-      [this.chain, state, defaultTimeout]);
+      [this.chain, state, defaultTimeout], { idempotent: true });
   }
 
   async click() { await this.page.tab.click(await this.#handle("enabled")); }
@@ -134,22 +144,24 @@ export class Locator {
   async focus() { await this.#on("attached", (kit, e) => e.focus()); }
 
   async count() {
-    return this.page.tab.run(withKit((kit, chain) => kit.resolveAll(chain).length), [this.chain]);
+    return this.page.tab.run(withKit((kit, chain) => kit.resolveAll(chain).length), [this.chain],
+      { idempotent: true });
   }
 
-  async textContent() { return this.#on("attached", (kit, e) => e.textContent); }
+  async textContent() { return this.#read("attached", (kit, e) => e.textContent); }
 
-  async getAttribute(name) { return this.#on("attached", (kit, e, n) => e.getAttribute(n), name); }
+  async getAttribute(name) { return this.#read("attached", (kit, e, n) => e.getAttribute(n), name); }
 
-  async inputValue() { return this.#on("attached", (kit, e) => e.value); }
+  async inputValue() { return this.#read("attached", (kit, e) => e.value); }
 
   async isVisible() {
-    return this.page.tab.run(withKit((kit, chain) => kit.visible(kit.resolveAll(chain)[0])), [this.chain]);
+    return this.page.tab.run(withKit((kit, chain) => kit.visible(kit.resolveAll(chain)[0])), [this.chain],
+      { idempotent: true });
   }
 
   async isHidden() { return !(await this.isVisible()); }
 
-  async isDisabled() { return this.#on("attached", (kit, e) => Boolean(e.disabled)); }
+  async isDisabled() { return this.#read("attached", (kit, e) => Boolean(e.disabled)); }
 
   async isEnabled() { return !(await this.isDisabled()); }
 
@@ -176,7 +188,7 @@ export class Locator {
   }
 
   async setChecked(checked) {
-    const now = () => this.#on("attached", (kit, e) => e.checked);
+    const now = () => this.#read("attached", (kit, e) => e.checked);
     if ((await now()) !== checked) await this.click();
     if ((await now()) !== checked) {
       throw new Error(`${this.chain.at(-1).css} did not become ${checked ? "checked" : "unchecked"}`);
@@ -228,19 +240,19 @@ export class Page {
 
   async goto(url) {
     await this.tab.goto(url);
-    await this.tab.run(catchDownloads.toString(), []);
+    await this.tab.run(catchDownloads.toString(), [], { idempotent: true });
   }
 
   async reload() {
     await this.tab.reload();
-    await this.tab.run(catchDownloads.toString(), []);
+    await this.tab.run(catchDownloads.toString(), [], { idempotent: true });
   }
 
   async waitForLoadState() {}
 
   async addInitScript(fn) { await this.tab.addInitScript(`(${fn})()`); }
 
-  async title() { return this.tab.run(() => document.title, []); }
+  async title() { return this.tab.run(() => document.title, [], { idempotent: true }); }
 
   async evaluate(fn, arg) {
     if (typeof fn === "string") return this.tab.script(fn);
@@ -249,13 +261,14 @@ export class Page {
 
   async waitForFunction(fn, arg, { timeout = defaultTimeout } = {}) {
     return this.tab.run(withKit(`(kit, arg, timeout) => kit.waitUntil(() => (${fn})(arg), timeout,
-      ${JSON.stringify(`the function ${fn.toString().slice(0, 80)}`)})`), [arg ?? null, timeout]);
+      ${JSON.stringify(`the function ${fn.toString().slice(0, 80)}`)})`), [arg ?? null, timeout],
+    { idempotent: true });
   }
 
   async waitForSelector(css, { timeout = defaultTimeout, state = "visible" } = {}) {
     await this.tab.run(withKit((kit, chain, timeout, state) =>
       kit.waitFor(chain, state === "visible" ? "visible" : "attached", timeout).then(() => true)),
-    [[{ css }], timeout, state]);
+    [[{ css }], timeout, state], { idempotent: true });
   }
 
   async $eval(css, fn, arg) {

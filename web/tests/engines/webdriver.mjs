@@ -18,7 +18,8 @@ async function freePort() {
 export class WebDriverError extends Error {}
 
 // Starts `binary --port=N` with `env`, opens a session with `capabilities` and returns it:
-// call(method, path, body) for the session's commands, close() to end it and the driver.
+// call(method, path, body, {idempotent}) for the session's commands, close() to end it and
+// the driver.
 export async function startSession(binary, { env, capabilities }) {
   const port = await freePort();
   // In a process group of its own, so that ending the session ends the browser the driver
@@ -40,7 +41,7 @@ export async function startSession(binary, { env, capabilities }) {
   const exited = new Promise((resolve) => driver.once("exit", resolve));
   const base = `http://127.0.0.1:${port}`;
 
-  async function request(method, path, body, signal = AbortSignal.timeout(200000)) {
+  async function send(method, path, body, signal = AbortSignal.timeout(200000)) {
     const response = await fetch(base + path, {
       method,
       // No command of the tests takes this long; a browser that stopped answering fails
@@ -54,6 +55,20 @@ export async function startSession(binary, { env, capabilities }) {
       throw new WebDriverError(`${answer.value.error}: ${answer.value.message}`);
     }
     return answer.value;
+  }
+
+  // WebKitWebDriver, on a loaded machine, now and then answers a script's evaluation with
+  // "Could not parse script result" though the page gave a result (seen in batch.test.mjs);
+  // the same evaluation asked again answers. Only an evaluation that may run twice
+  // (idempotent: it reads, or does what is done already) is asked again, once.
+  async function request(method, path, body, signal, { idempotent = false } = {}) {
+    try {
+      return await send(method, path, body, signal);
+    } catch (error) {
+      const unparsed = error instanceof WebDriverError && /Could not parse script result/.test(error.message);
+      if (!idempotent || !unparsed || !/\/execute\/(sync|async)$/.test(path)) throw error;
+      return send(method, path, body, signal);
+    }
   }
 
   // The driver listens a moment after it starts.
@@ -79,7 +94,8 @@ export async function startSession(binary, { env, capabilities }) {
   const prefix = `/session/${session.sessionId}`;
   return {
     capabilities: session.capabilities,
-    call: (method, path, body) => request(method, prefix + path, body),
+    // options: {idempotent}, for a script's evaluation that may run twice (see request).
+    call: (method, path, body, options) => request(method, prefix + path, body, undefined, options),
     async close() {
       try {
         await request("DELETE", prefix, undefined, AbortSignal.timeout(10000));

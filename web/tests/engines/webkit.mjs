@@ -60,15 +60,22 @@ class Tab {
     this.initScripts = [];
   }
 
-  async call(method, path, body) {
+  async call(method, path, body, options) {
     await this.browser.use(this.handle);
-    return this.browser.session.call(method, path, body);
+    return this.browser.session.call(method, path, body, options);
   }
 
   async goto(url) {
     const page = this.initScripts.length ? await this.withInitScripts(url) : url;
     await this.call("POST", "/url", { url: page });
-    await this.run(watchPage, []);
+    await this.watch();
+  }
+
+  // The page's problems and requests are taken from the first not yet taken, so that an
+  // evaluation run twice (webdriver.mjs asks an idempotent one again) takes none twice.
+  async watch() {
+    this.taken = { problems: 0, requests: 0 };
+    await this.run(watchPage, [], { idempotent: true });
   }
 
   // Classic WebDriver runs no script before the page's own: the page goes to a copy of
@@ -84,17 +91,24 @@ class Tab {
 
   async reload() {
     await this.call("POST", "/refresh", {});
-    await this.run(watchPage, []);
+    await this.watch();
   }
 
-  async run(source, args) {
+  // options: {idempotent} when the function may run twice (it reads, or does what is done
+  // already).
+  async run(source, args, options) {
+    const { problems: takenProblems, requests: takenRequests } = this.taken ?? { problems: 0, requests: 0 };
     const { value, problems, requests } = await this.call("POST", "/execute/sync", {
       script: `const watch = window.vexmoorTestWatch;
         return Promise.resolve((${source}).apply(null, arguments)).then((value) => ({ value,
-          problems: watch ? watch.problems.splice(0) : [],
-          requests: watch ? watch.requests.splice(0) : [] }));`,
+          problems: watch ? watch.problems.slice(${takenProblems}) : [],
+          requests: watch ? watch.requests.slice(${takenRequests}) : [] }));`,
       args,
-    });
+    }, options);
+    if (this.taken) {
+      this.taken.problems += problems.length;
+      this.taken.requests += requests.length;
+    }
     this.problems.push(...problems);
     this.requests.push(...requests);
     return value;
@@ -102,7 +116,7 @@ class Tab {
 
   script(source) { return this.call("POST", "/execute/sync", { script: source, args: [] }); }
 
-  async element(source, args) { return (await this.run(source, args)) ?? null; }
+  async element(source, args, options) { return (await this.run(source, args, options)) ?? null; }
 
   click(handle) { return this.call("POST", `/element/${handle[elementKey]}/click`, {}); }
 
