@@ -92,10 +92,22 @@ function measure() {
   // The table uses the width it has, no more.
   const wrap = document.getElementById("tablewrap");
   const tableOverflow = wrap.scrollWidth - wrap.clientWidth;
+  // No scroll bar covers a cell: a bar beside the rows lies outside the client width, one
+  // drawn over them (WebKitGTK's, Safari's; the box then keeps its whole width for its
+  // content) inside its last px, up to 12 px wide when the pointer is on it. The table is
+  // made short enough to scroll meanwhile.
+  wrap.style.maxHeight = "120px";
+  const overlaid = wrap.offsetWidth - wrap.clientWidth - 2 * wrap.clientLeft === 0 &&
+    wrap.scrollHeight > wrap.clientHeight;
+  const barLeft = wrap.getBoundingClientRect().left + wrap.clientLeft + wrap.clientWidth - (overlaid ? 12 : 0);
+  const underBar = Array.from(document.querySelectorAll("#table tbody tr > :last-child"))
+    .filter((cell) => cell.getClientRects().length > 0 && cell.getBoundingClientRect().right > barLeft + 0.5)
+    .map((cell) => `${cell.textContent}: ${Math.round(cell.getBoundingClientRect().right - barLeft)} px`);
+  wrap.style.maxHeight = "";
   const root = document.documentElement;
   laidOut.remove();
   return {
-    overlaps, outside, textOutside, brokenCells, textOutsideCells, apart, tableOverflow,
+    overlaps, outside, textOutside, brokenCells, textOutsideCells, apart, tableOverflow, underBar,
     sideways: root.scrollWidth - root.clientWidth,
   };
 }
@@ -131,6 +143,7 @@ for (const locale of ["en-US", "ru-RU"]) {
         assert.deepEqual(shown.textOutsideCells, [], `text out of its cell at ${width} px`);
         assert.equal(shown.apart, 0, `a verdict not beside its file at ${width} px`);
         assert.ok(shown.tableOverflow <= 0, `the table scrolls sideways at ${width} px`);
+        assert.deepEqual(shown.underBar, [], `cells under the table's scroll bar at ${width} px`);
       });
     }
 

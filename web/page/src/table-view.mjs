@@ -221,6 +221,17 @@ class SeriesDrawing {
   }
 }
 
+// Whether the browser draws scroll bars over the content rather than beside it: a box that
+// always scrolls then keeps its whole width for its content.
+function scrollbarsOverlay() {
+  const probe = document.createElement("div");
+  probe.className = "scrollbar-probe";
+  document.body.append(probe);
+  const overlay = probe.offsetWidth - probe.clientWidth === 0;
+  probe.remove();
+  return overlay;
+}
+
 export class TableView {
   #parts;
   #saves;
@@ -233,6 +244,7 @@ export class TableView {
     this.#saves = new SavesDrawing(this.#parts);
     this.#series = new SeriesDrawing(this.#parts);
     this.#drawing = this.#saves;
+    wrap.classList.toggle("overlay-scrollbar", scrollbarsOverlay());
     const fillSoon = () => {
       this.#saves.viewChanged();
       if (this.#fillPending) return;
