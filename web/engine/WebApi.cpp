@@ -4,6 +4,7 @@
 // {"error": message}.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -51,6 +52,12 @@ struct Engine {
     std::vector<core::ReportRow> series;
     std::vector<std::int32_t> seriesOfRow;
     core::SeriesGroups groups;
+    // The rows vx_series_judge judged, series after series in the game's order, each with
+    // its place among the rows added, until vx_series_rows has described them.
+    std::vector<core::ReportRow> judged;
+    std::vector<std::size_t> judgedIndex;
+    std::string judgedSeparator;
+    bool judgedProfile = false;
 };
 
 const char* answer(Engine* engine, std::string json) {
@@ -526,13 +533,15 @@ EMSCRIPTEN_KEEPALIVE const char* vx_series_add_unloaded(Engine* engine, const ch
 }
 
 // The rows added so far, as their series judged with the parameter texts: {series: [{heading,
-// continuous, rows}]} in the series' order, each series' rows in the game's order, each as
-// vx_report_row's with the series' columns (and the profile's when profileShown) and its
-// place among the rows added ("index"). The list is emptied.
+// continuous, rows}]} in the series' order, each series' rows (its count of them) in the
+// game's order. The list is emptied; the judged rows wait for vx_series_rows, which
+// describes them a range at a time (a page's task stays short however many rows there are).
 EMSCRIPTEN_KEEPALIVE const char* vx_series_judge(Engine* engine, const char* days,
                                                  const char* sessions, const char* minMinutes,
                                                  const char* decimalSeparator, int profileShown) {
     return answerOrError(engine, [&] {
+        engine->judged.clear();
+        engine->judgedIndex.clear();
         const core::ReloadParameters parameters =
             core::parseReloadParameters(days, sessions, minMinutes, decimalSeparator);
         std::vector<std::vector<core::ReportRow>> groups(std::size_t(engine->groups.count()));
@@ -543,27 +552,46 @@ EMSCRIPTEN_KEEPALIVE const char* vx_series_judge(Engine* engine, const char* day
             added[group].push_back(i);
         }
         vx_series_clear(engine);
+        engine->judgedSeparator = decimalSeparator;
+        engine->judgedProfile = profileShown != 0;
         std::vector<std::string> series;
         for (std::size_t g = 0; g < groups.size(); ++g) {
             const std::int32_t number = std::int32_t(g + 1);
             const std::vector<std::size_t> order = core::seriesOrder(groups[g]);
-            const std::vector<core::ReportRow> rows =
+            std::vector<core::ReportRow> rows =
                 core::judgeSeries(std::move(groups[g]), number, parameters);
-            std::vector<std::string> described;
-            for (std::size_t k = 0; k < rows.size(); ++k) {
-                std::string row =
-                    describe(rows[k], decimalSeparator, profileColumn(profileShown != 0),
-                             core::SeriesColumns::Shown);
-                row.pop_back();  // the closing brace: the index joins the object
-                described.push_back(row + ",\"index\":" + std::to_string(added[g][order[k]]) + '}');
-            }
             series.push_back(JsonText()
                                  .add("heading", core::seriesHeading(number, rows))
                                  .add("continuous", core::continuous(rows))
-                                 .addObjects("rows", described)
+                                 .add("rows", std::int64_t(rows.size()))
                                  .finish());
+            for (std::size_t k = 0; k < rows.size(); ++k) {
+                engine->judged.push_back(std::move(rows[k]));
+                engine->judgedIndex.push_back(added[g][order[k]]);
+            }
         }
         return JsonText().addObjects("series", series).finish();
+    });
+}
+
+// The judged rows from `from` on, at most `count` of them, in vx_series_judge's order: {rows:
+// [...]}, each as vx_report_row's with the series' columns (and the profile's when the judge
+// was asked for it) and its place among the rows added ("index").
+EMSCRIPTEN_KEEPALIVE const char* vx_series_rows(Engine* engine, std::int32_t from,
+                                                std::int32_t count) {
+    return answerOrError(engine, [&] {
+        const std::size_t begin = std::min(std::size_t(std::max(from, 0)), engine->judged.size());
+        const std::size_t end =
+            std::min(begin + std::size_t(std::max(count, 0)), engine->judged.size());
+        std::vector<std::string> described;
+        for (std::size_t k = begin; k < end; ++k) {
+            std::string row = describe(engine->judged[k], engine->judgedSeparator.c_str(),
+                                       profileColumn(engine->judgedProfile),
+                                       core::SeriesColumns::Shown);
+            row.pop_back();  // the closing brace: the index joins the object
+            described.push_back(row + ",\"index\":" + std::to_string(engine->judgedIndex[k]) + '}');
+        }
+        return JsonText().addObjects("rows", described).finish();
     });
 }
 

@@ -153,6 +153,28 @@ describe("a batch", () => {
       [["Series 1", 2], ["Series 2", 2], ["Series 3", 1]]);
   });
 
+  test("as one game in slices: the same series, judged again when the rows change meanwhile", async () => {
+    const { batch } = await readBatch(fileEntries(files()));
+    const rows = batch.rows.filter(Boolean);
+    const steps = engine.judgeSeriesSteps(rows, defaults, "", 1);
+    let step;
+    let count = 0;
+    for (step = steps.next(); !step.done; step = steps.next()) ++count;
+    assert.ok(count >= rows.length, `${count} steps for ${rows.length} rows`);
+    assert.deepEqual(step.value, engine.judgeSeries(rows, defaults));
+    // A deadline already past: one step a call, null until the series are judged; a change
+    // of the parameters in the middle judges them again, with the new ones.
+    assert.equal(batch.seriesSlice(-Infinity), null);
+    const other = { ...defaults, days: "2", sessions: "1" };
+    batch.startRejudge(other);
+    while (!batch.rejudgeSlice(Infinity)) { /* every row */ }
+    let parts;
+    while (!(parts = batch.seriesSlice(-Infinity))) { /* step by step */ }
+    assert.equal(batch.csv(true), vexmoor(["report", "--series", "--csv", "--days", "2", "--sessions", "1",
+      ...names], scratch).stdout);
+    assert.equal(batch.series(), parts, "kept until the rows change");
+  });
+
   test("Cancel keeps the rows read and drops the answers still due; Clear empties it", async () => {
     // The first two saves are answered; the others wait until released.
     let holding = true;

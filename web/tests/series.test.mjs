@@ -110,8 +110,9 @@ describe("check as one game", () => {
       (cells) => cells.map((c) => c.textContent));
     assert.deepEqual(continuity, ["first save", "continuous",
       "replayed: turn 254 at 22:46:40 and at 22:55: 0", "continuous"]);
-    // Every row of the series is drawn: no count of rows beyond them.
-    assert.equal(await page.getAttribute("#table", "aria-rowcount"), null);
+    // The series are drawn on demand as the saves are: the table counts its heading and
+    // rows (and the header) for a screen reader.
+    assert.equal(await page.getAttribute("#table", "aria-rowcount"), "6");
 
     await page.uncheck("#oneGame");
     assert.equal(await page.getAttribute("#table", "aria-rowcount"), "5");
@@ -144,11 +145,11 @@ describe("check as one game", () => {
     assert.ok(counts.some(([kind, count]) => kind !== "all" && count > 0));
     for (const [kind, count] of counts) {
       await page.click(`#counts button[data-kind=${kind}]`);
-      const rows = await page.$$("#table tbody tr:not(.series-heading)");
+      const rows = await page.$$("#table tbody tr:not(.series-heading):not([hidden])");
       assert.equal(rows.length, count, kind);
       await page.click("#counts button[data-kind=all]");
     }
-    assert.equal((await page.$$("#table tbody tr:not(.series-heading)")).length, 4);
+    assert.equal((await page.$$("#table tbody tr:not(.series-heading):not([hidden])")).length, 4);
 
     await page.uncheck("#oneGame");
     assert.ok(await page.isEnabled("#columnChoices input[value=version]"));

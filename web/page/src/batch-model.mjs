@@ -28,6 +28,9 @@ export class Batch {
   #onRow;
   #reads = new AbortController();  // the requests of the saves asked for since the last stop
   #rejudgeNext = -1;
+  #changes = 0;        // counts every change of the rows or their judgement
+  #series = null;      // the series judged last: {changes, parts}
+  #seriesRun = null;   // the series being judged in slices: {changes, rows, steps}
 
   // judgedWith: the parameters the rows are judged with (the reload control took them);
   // onRow() is told of each row read.
@@ -97,6 +100,7 @@ export class Batch {
     const row = error ? { index, file, fileTime, source, series, loadError: error, report }
       : { index, file, fileTime, source, series, reading, report };
     if (!report) this.judgeRow(row);
+    this.#changes += 1;
     this.rows[index] = row;
     this.fresh.push(row);
     this.#onRow(row);
@@ -104,6 +108,7 @@ export class Batch {
 
   // Stops the batch: the rows read so far stay.
   cancel() {
+    this.#changes += 1;
     this.#stopReads();
     const kept = this.rows.filter(Boolean);
     kept.forEach((row, i) => { row.index = i; });
@@ -111,6 +116,7 @@ export class Batch {
   }
 
   clear() {
+    this.#changes += 1;
     this.#stopReads();
     this.rows = [];
     this.order.length = 0;
@@ -130,6 +136,7 @@ export class Batch {
   // and gets the error instead of a verdict, as `vexmoor report` gives it.
   // With a profile chosen, every row has its column and a loaded row its verdict.
   judgeRow(row) {
+    this.#changes += 1;
     row.report = row.loadError
       ? this.#engine.unloadedRow(row.file, row.loadError, Boolean(this.profileText))
       : this.#engine.reportRow(row, this.judgedWith, this.profileText);
@@ -189,6 +196,7 @@ export class Batch {
   // A parameter edit judges the rows again in slices (rejudgeSlice), so that a keystroke
   // is answered at once: true when no pass was running, so the caller starts slicing.
   startRejudge(parameters) {
+    this.#changes += 1;
     this.judgedWith = parameters;
     const idle = this.#rejudgeNext < 0;
     this.#rejudgeNext = 0;
@@ -235,11 +243,39 @@ export class Batch {
   // one of the files, in the order in which each first comes) and judges them, as `vexmoor
   // report --series` does, each in the game's order: [{heading, rows}].
   series() {
-    const rows = this.rows.filter(Boolean);
-    const judged = this.#engine.judgeSeries(rows, this.judgedWith, this.profileText);
-    if (judged.error) return [{ heading: judged.error, rows: [] }];
-    return judged.series.map((part) => ({ heading: part.heading,
-      rows: part.rows.map((report) => ({ ...rows[report.index], report })) }));
+    return this.seriesSlice(Infinity);
+  }
+
+  // series() judged in slices until the deadline (of performance.now()), so that thousands
+  // of rows never hold the page for long: the series, once judged for the rows as they
+  // are now, else null (the next call goes on from there, or starts again when the rows
+  // changed meanwhile). Judged series are kept until the rows change.
+  seriesSlice(deadline) {
+    if (this.#series?.changes === this.#changes) return this.#series.parts;
+    if (this.#seriesRun?.changes !== this.#changes) {
+      const rows = this.rows.filter(Boolean);
+      this.#seriesRun = { changes: this.#changes, rows,
+        steps: this.#engine.judgeSeriesSteps(rows, this.judgedWith, this.profileText) };
+    }
+    const { rows, steps } = this.#seriesRun;
+    for (;;) {
+      const step = steps.next();
+      if (step.done) {
+        this.#seriesRun = null;
+        const judged = step.value;
+        const parts = judged.error ? [{ heading: judged.error, rows: [] }]
+          : judged.series.map((part) => ({ heading: part.heading,
+            rows: part.rows.map((report) => ({ ...rows[report.index], report })) }));
+        this.#series = { changes: this.#changes, parts };
+        return parts;
+      }
+      if (performance.now() > deadline) return null;
+    }
+  }
+
+  // Whether series are being judged in slices.
+  get judgingSeries() {
+    return this.#seriesRun !== null;
   }
 
   // The CSV: the saves in the order given, whatever the table's order; as one game,

@@ -43,7 +43,11 @@ export class Desk {
     this.#saves = { get columns() { return batch.shown; }, get sort() { return batch.sort; }, rows: batch.order,
       shown, get filtered() { return Boolean(batch.filter); }, onOpen: openRow,
       onSort: (key) => { batch.sortBy(key); this.#view.redraw(); } };
-    this.#series = { get columns() { return batch.seriesShown; }, groups: () => batch.series(), shown };
+    // The series are judged in slices of 8 ms between frames (a task of thousands of rows
+    // would hold the page), and drawn once judged.
+    this.#series = { get columns() { return batch.seriesShown; }, shown,
+      get filtered() { return Boolean(batch.filter); },
+      groups: () => batch.seriesSlice(performance.now() + 8), onDrawn: () => this.showPending() };
     $("cancelBatch").addEventListener("click", () => {
       batch.cancel();
       this.#showState();
@@ -87,11 +91,12 @@ export class Desk {
     if (this.#batch.startRejudge(taken)) setTimeout(() => this.#rejudgeSlice(), 0);
   }
 
-  // The requests the workers have not answered and the rows read but not yet drawn, for
+  // The requests the workers have not answered, the rows read but not yet drawn and the
+  // series being judged (one), for
   // scripts that wait for the page (body[data-pending]): written at once when it becomes
   // or stops being 0, else with the batch's drawing.
   showPending(now = false) {
-    const text = String(this.#pool.pending + this.#batch.fresh.length);
+    const text = String(this.#pool.pending + this.#batch.fresh.length + (this.#view.judging ? 1 : 0));
     if (now || text === "0" || document.body.dataset.pending === "0") document.body.dataset.pending = text;
   }
 
@@ -115,6 +120,7 @@ export class Desk {
     for (const box of $("columnChoices").querySelectorAll("input")) box.disabled = oneGame;
     if (!oneGame) this.#batch.sortOrder();
     this.#view.show(this.#content());
+    this.showPending(true);
   }
 
   // The choice is kept for the next visit.

@@ -195,8 +195,20 @@ class VexmoorEngine {
   // the profile's verdict and column when profileText is not empty) and its "index" among
   // the rows given; or {error} for parameters the reload control rejects.
   judgeSeries(rows, parameters, profileText = "") {
+    const steps = this.judgeSeriesSteps(rows, parameters, profileText);
+    for (;;) {
+      const step = steps.next();
+      if (step.done) return step.value;
+    }
+  }
+
+  // judgeSeries() in steps of about `slice` rows each (a generator: the page yields to the
+  // browser between its steps, and its result is the generator's return value). The engine
+  // holds one such judgement at a time: a step of another, or judgeSeries(), ends this one.
+  * judgeSeriesSteps(rows, parameters, profileText = "", slice = 250) {
     this.module._vx_series_clear(this.#handle);
-    for (const row of rows) {
+    for (let i = 0; i < rows.length; ++i) {
+      const row = rows[i];
       const folder = row.series || "";
       const added = row.loadError
         ? this.#call("vx_series_add_unloaded", ["string", "string", "string"], [folder, row.file, row.loadError])
@@ -204,9 +216,20 @@ class VexmoorEngine {
           "string", "string", "string"], [folder, row.file, row.fileTime, row.reading, parameters.days,
           parameters.sessions, parameters.minMinutes, parameters.separator, profileText]);
       if (added.error) return added;
+      if ((i + 1) % slice === 0) yield;
     }
-    return this.#call("vx_series_judge", ["string", "string", "string", "string", "number"],
+    const judged = this.#call("vx_series_judge", ["string", "string", "string", "string", "number"],
       [parameters.days, parameters.sessions, parameters.minMinutes, parameters.separator, profileText ? 1 : 0]);
+    if (judged.error) return judged;
+    const described = [];
+    while (described.length < rows.length) {
+      yield;
+      const { rows: more } = this.#call("vx_series_rows", ["number", "number"], [described.length, slice]);
+      if (more.length === 0) break;
+      described.push(...more);
+    }
+    let next = 0;
+    return { series: judged.series.map((part) => ({ ...part, rows: described.slice(next, next += part.rows) })) };
   }
 
   // The decoder alone, on memory of the module (for the benchmark).

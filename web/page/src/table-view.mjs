@@ -50,7 +50,7 @@ class SavesDrawing {
     this.sizeRest();
     this.#viewChecked = false;
     this.fill();
-    markSort(this.#parts.headRow, this.#content.sort);
+    if (this.#content.sort) markSort(this.#parts.headRow, this.#content.sort);
   }
 
   // A row put at `at` of the order: drawn there when it falls among the drawn rows.
@@ -142,8 +142,8 @@ class SavesDrawing {
   #rowElement(row) {
     let element = this.#elements.get(row);
     if (!element) {
-      const { columns, onOpen } = this.#content;
-      element = { tr: renderRow(row, columns, onOpen), number: 0, columns };
+      const { columns, onOpen, render } = this.#content;
+      element = { tr: render ? render(row) : renderRow(row, columns, onOpen), number: 0, columns };
       this.#elements.set(row, element);
     }
     element.tr.hidden = !this.#content.shown(row);
@@ -169,22 +169,41 @@ class SavesDrawing {
   }
 }
 
-// A game's series have every row drawn: nothing to count beyond them, and every change
-// draws them whole again (the engine judges a series as a whole).
+// A game's series: each under its heading, in the game's order, drawn on demand as the
+// saves are (a SavesDrawing of the headings and rows, one after another). The engine
+// judges a series as a whole, so every change judges and draws them anew: judged in
+// slices between frames (groups() gives null until they are judged), while the series
+// judged before the change stay in view.
 class SeriesDrawing {
   #parts;
+  #rows;
   #content = null;
-  full = false;
+  #timer = 0;
+  #drawn = false;  // whether the series were drawn since show()
 
   constructor(parts) {
     this.#parts = parts;
+    this.#rows = new SavesDrawing(parts);
+  }
+
+  get full() {
+    return this.#rows.full;
+  }
+
+  // Whether the series are being judged, to be drawn when they are.
+  get judging() {
+    return this.#timer !== 0;
   }
 
   show(content) {
     this.#content = content;
+    this.#drawn = false;
+    this.#rows.reset();
     renderHeader(this.#parts.headRow, content.columns, null);
+    this.#parts.body.replaceChildren();
+    this.#parts.table.removeAttribute("aria-rowcount");
     this.sizeRest();
-    this.#drawWhole();
+    this.#judge();
   }
 
   redraw() {}  // the columns do not sort a series
@@ -192,32 +211,61 @@ class SeriesDrawing {
   inserted() {}
 
   refresh() {
-    this.#drawWhole();
+    this.#judge();
   }
 
+  // The drawing of the rows exists once the series were first judged.
   filterChanged() {
-    this.#drawWhole();
+    if (this.#drawn) this.#rows.filterChanged();
   }
 
   judged() {
-    this.#drawWhole();
+    this.#judge();
   }
 
-  fill() {}
+  fill() {
+    if (this.#drawn) this.#rows.fill();
+  }
 
   sizeRest() {
-    this.#parts.table.removeAttribute("aria-rowcount");
-    this.#parts.rest.style.height = "0px";
+    if (this.#drawn) this.#rows.sizeRest();
+    else this.#parts.rest.style.height = "0px";
   }
 
-  #drawWhole() {
-    const { columns, groups, shown } = this.#content;
-    const lines = [];
-    for (const part of groups()) {
-      lines.push(seriesHeading(part.heading, columns.length));
-      for (const row of part.rows) if (shown(row)) lines.push(renderRow(row, columns, null));
+  // Leaves the series: judging them stops.
+  leave() {
+    clearTimeout(this.#timer);
+    this.#timer = 0;
+  }
+
+  #judge() {
+    if (this.#timer) return;
+    const groups = this.#content.groups();
+    if (!groups) {
+      this.#timer = setTimeout(() => {
+        this.#timer = 0;
+        this.#judge();
+      }, 0);
+      return;
     }
-    this.#parts.body.replaceChildren(...lines);
+    this.#draw(groups);
+  }
+
+  #draw(groups) {
+    const content = this.#content;
+    const { columns, shown } = content;
+    const items = [];
+    for (const part of groups) {
+      items.push({ heading: part.heading });
+      items.push(...part.rows);
+    }
+    this.#rows.forget();
+    this.#drawn = true;
+    this.#rows.show({ columns, rows: items, shown: (item) => item.heading !== undefined || shown(item),
+      get filtered() { return content.filtered; },
+      render: (item) => (item.heading !== undefined ? seriesHeading(item.heading, columns.length)
+        : renderRow(item, columns, null)) });
+    this.#content.onDrawn?.();
   }
 }
 
@@ -262,8 +310,14 @@ export class TableView {
 
   // Draws the header and the body from the top: the saves, or a game's series (groups).
   show(content) {
+    this.#series.leave();
     this.#drawing = content.groups ? this.#series : this.#saves;
     this.#drawing.show(content);
+  }
+
+  // Whether the series are being judged, to be drawn when they are.
+  get judging() {
+    return this.#drawing === this.#series && this.#series.judging;
   }
 
   // After the order changed: the saves' rows again from the top.
