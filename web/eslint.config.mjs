@@ -21,6 +21,9 @@ const languageOfTheBrowsers = {
   ...Object.fromEntries(Object.keys(restricted).filter((rule) => rule.startsWith("es-x/no-iterator-prototype-"))
     .map((rule) => [rule, "off"])),
   "es-x/no-regexp-lookbehind-assertions": "error",
+  // Used only where its absence is tested first (worker-answers.mjs, release): the bundles
+  // keep no comment to mark it there.
+  "es-x/no-arraybuffer-prototype-transfer": "off",
   ...Object.fromEntries(["no-class-instance-fields", "no-class-private-fields", "no-class-private-methods",
     "no-class-static-fields", "no-private-in", "no-top-level-await", "no-regexp-d-flag", "no-error-cause"]
     .map((rule) => [`es-x/${rule}`, "off"])),

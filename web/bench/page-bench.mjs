@@ -53,24 +53,17 @@ function commandMs(args, cwd, runs) {
   return { ms: median(times), stdout };
 }
 
-// Counts the page's workers as it makes them (the pool's size is the page's own choice).
-function countWorkers() {
-  const Made = window.Worker;
-  window.benchWorkers = 0;
-  window.Worker = class extends Made {
-    constructor(...args) {
-      super(...args);
-      window.benchWorkers += 1;
-    }
-  };
-}
-
 const browser = await launchEngine();
 async function openPage(url = pathToFileURL(join(webDir, "index.html")).href, ready = true) {
   const { page, context } = await browser.newPage({ locale: "en-US" });
   page.benchContext = context;
   await page.setViewportSize({ width: 1280, height: 900 });
-  if (ready) await page.addInitScript(countWorkers);
+  // A setting of the bench alone: the processors the page is told of (all the machine's,
+  // as Firefox tells a page under a limit of two).
+  if (ready && process.env.VEXMOOR_BENCH_TELL_PROCESSORS) {
+    const told = Number(process.env.VEXMOOR_BENCH_TELL_PROCESSORS);
+    await page.addInitScript(new Function(`Object.defineProperty(Navigator.prototype, "hardwareConcurrency", { get: () => ${told} });`));
+  }
   await page.goto(url);
   if (ready) await page.waitForSelector("body[data-ready=true]", { timeout: 60000 });
   return page;
@@ -128,17 +121,25 @@ async function typeWhile(page, done) {
   return refused;
 }
 
+// The private memory of a page that has loaded and does nothing (over half a second).
+async function idleMemory() {
+  const memory = sampleMemory(engineName, process.pid);
+  await sleep(500);
+  return memory.stop().page;
+}
+
 // A batch on a fresh page: the page's figures, its workers and the peak memory.
 async function pageBatch(batch, { csv = false, oneGame = false } = {}) {
   const page = await openPage();
   await page.evaluate(watchBatch);
   await page.click("#days");
+  const idle = await idleMemory();
   const memory = sampleMemory(engineName, process.pid);
   await page.setInputFiles("#batch", batch.paths);
   const refused = await typeWhile(page, () => page.evaluate(() => window.bench.done !== null));
   const peak = memory.stop();
-  const figures = await page.evaluate(() => ({ ...window.bench, workers: window.benchWorkers }));
-  const result = { done: figures.done, handOver: figures.handOver, workers: figures.workers, peak, refused,
+  const figures = await page.evaluate(() => ({ ...window.bench, workers: Number(document.body.dataset.workers) }));
+  const result = { done: figures.done, handOver: figures.handOver, workers: figures.workers, peak, idle, refused,
     gap: figures.gaps.reduce((a, b) => (b[0] > a[0] ? b : a), [0, 0]), keys: figures.keys };
   // The CSV is the command's, once the parameters are back as the command's.
   if (csv) {
@@ -189,8 +190,10 @@ async function checkAsOneGame(page) {
 // bare page reads it and hands the bytes over, as the page must.
 const barePage = join(work, "bare.html");
 writeFileSync(barePage, "<!doctype html><meta charset=utf-8><title>bare</title><input type=file multiple id=files>");
+let floorMemory = null;  // the bare page's, idle
 async function floorMs(paths, workers, runs) {
   const page = await openPage(pathToFileURL(barePage).href, false);
+  floorMemory ??= await idleMemory();
   await page.setInputFiles("#files", paths);
   const times = [];
   for (let run = 0; run < runs; ++run) {
@@ -250,7 +253,8 @@ async function pageShowMs(file, runs) {
 
 // --- the runs -----------------------------------------------------------------------------
 
-const figures = { engine: engineName, label: engineLabel, cores, batches: [], single: [] };
+const told = process.env.VEXMOOR_BENCH_TELL_PROCESSORS;
+const figures = { engine: engineName, label: engineLabel, cores, told, batches: [], single: [] };
 for (const [count, damaged] of [[1000, true], [10000, false]]) {
   const batch = batchFolder(count, damaged);
   const command = commandMs(["report", "--csv", "--jobs", String(cores), ...batch.names], batch.folder, 3);
@@ -266,6 +270,7 @@ for (const [what, file] of [["plain", plain12], ["compressed", compressed12]]) {
     floor: await floorMs([file], 1, 7) });
 }
 await browser.close();
+figures.bareMemory = floorMemory;
 if (process.env.VEXMOOR_BENCH_JSON) writeFileSync(process.env.VEXMOOR_BENCH_JSON, JSON.stringify(figures));
 
 // --- the figures ----------------------------------------------------------------------------
@@ -275,7 +280,9 @@ const mb = (bytes) => (bytes / 1e6).toFixed(0);
 const ms = (t) => `${t.toFixed(0)} ms`;
 const line = (what, figure, target, ok) =>
   console.log(`${what.padEnd(50)} ${figure.padEnd(34)} ${target ? `target ${target}${ok ? "" : "  (missed)"}` : ""}`);
-console.log(`== the page against vexmoor report, ${engineLabel}, ${cores} processors`);
+console.log(`== the page against vexmoor report, ${engineLabel}, ${cores} processors` +
+  (told ? `, the page told of ${told}` : ""));
+console.log(`private memory of a bare page of this engine, idle: ${mb(floorMemory)} MB`);
 for (const b of figures.batches) {
   console.log(`${b.count.toLocaleString("en")} saves, ${b.workers} workers:`);
   line("  page / its floor", `${ms(b.done)} / ${ms(b.floor)} = ${(b.done / b.floor).toFixed(2)}x`,
@@ -288,7 +295,8 @@ for (const b of figures.batches) {
   if (b.refused) console.log(`    (the driver cannot press keys here: ${b.refused})`);
   else line(`  keystroke to next frame (median of ${b.keys.length})`, `${ms(median(b.keys))} (longest ${ms(Math.max(...b.keys))})`,
     "at most 50 ms", median(b.keys) <= 50);
-  line(`  peak private memory: ${b.peak.what}`, `${mb(b.peak.page)} MB`, "under 200 MB", b.peak.page < 200e6);
+  line(`  peak private memory: ${b.peak.what}`, `${mb(b.peak.page)} MB (idle before: ${mb(b.idle)} MB)`,
+    "under 200 MB", b.peak.page < 200e6);
   if (engineName === "webkit") console.log(`    (WebKitWebProcess alone: ${mb(b.peak.webProcess)} MB)`);
   if (b.csvSame !== undefined) line("  CSV the same as the command's", b.csvSame ? "yes" : "NO", "yes", b.csvSame);
   if (b.oneGame) {

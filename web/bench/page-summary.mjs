@@ -16,9 +16,10 @@ for (const run of runs) {
     const keys = b.refused ? "driver cannot press keys" : `${ms(median(b.keys))}${missed(median(b.keys) <= 50)}`;
     const oneGame = b.oneGame ? `${ms(b.oneGame.longTask ?? b.oneGame.gap)}${b.oneGame.longTask === null ? " (gap)" : ""}` +
       missed((b.oneGame.longTask ?? b.oneGame.gap) <= 100) : "";
-    rows.push([run.engine, String(run.cores), b.count.toLocaleString("en"), String(b.workers), ms(b.done), ms(b.floor),
+    rows.push([run.told ? `${run.engine} (told ${run.told} processors)` : run.engine, String(run.cores), b.count.toLocaleString("en"), String(b.workers), ms(b.done), ms(b.floor),
       `${ratio.toFixed(2)}x / ${floorTarget}x${missed(ratio <= floorTarget)}`, ms(b.command),
-      `${ms(b.gap[0])}${missed(b.gap[0] <= 100)}`, keys, `${mb(b.peak.page)}${missed(b.peak.page < 200e6)}`, oneGame]);
+      `${ms(b.gap[0])}${missed(b.gap[0] <= 100)}`, keys,
+      `${mb(b.peak.page)}${missed(b.peak.page < 200e6)} (idle ${mb(b.idle)}, bare page ${mb(run.bareMemory)})`, oneGame]);
   }
 }
 const heading = ["engine", "cores", "saves", "workers", "page", "floor", "page/floor (target)", "command",

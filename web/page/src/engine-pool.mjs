@@ -18,7 +18,9 @@
 // from disk, in a worker made from a Blob, in WebKit), the worker answers "unreadable";
 // the page reads the bytes the worker asks for and sends the request again with them
 // (transferred): the file keeps its room in that worker meanwhile, so the worker's byte
-// budget bounds what the page holds too.
+// budget bounds what the page holds too. From then on the page reads every file for its
+// worker from the start: a worker's read that fails costs a round trip and leaves its
+// buffer to the collector.
 
 // Each pool worker has up to six saves at a time (and 32 MB of them, but always one): the
 // browser reads the next while its engine analyses one, and it has work while the page is
@@ -31,8 +33,8 @@ const bytesPerWorker = 32 << 20;
 // browser collects late or never (Chromium keeps some 28 KB of every file's byte stream
 // until a collection a worker seldom makes, and with thousands of them its reads stop
 // for good; any engine's heap and the WebAssembly memory a large save grew) stays
-// within what a few hundred saves leave.
-const savesPerWorkerLife = 400;
+// within what two hundred saves leave.
+const savesPerWorkerLife = 200;
 
 // The signal's reason, which browsers before Chrome 98 and Safari 15.4 do not give.
 const abortReason = (signal) => signal.reason ?? new DOMException("The request was cancelled", "AbortError");
@@ -48,11 +50,15 @@ export class EnginePool {
   #watched = new WeakMap();  // the requests of each AbortSignal not yet answered
   #nextId = 1;
   #stallTimeout;
+  #largestFile;
+  #handOverAll = false;  // whether a worker could not read a file: the page reads each
 
   // startWorker() makes a Worker; onChange() is told after each request handed to a
-  // worker (at once) and each answer (after the answer's own callbacks ran).
-  constructor({ startWorker, size, separator, onChange = () => {}, stallTimeout = 30000 }) {
+  // worker (at once) and each answer (after the answer's own callbacks ran); largestFile:
+  // the longest file the engine takes (of a longer one the page hands over two bytes).
+  constructor({ startWorker, size, separator, onChange = () => {}, stallTimeout = 30000, largestFile = Infinity }) {
     this.#startWorker = startWorker;
+    this.#largestFile = largestFile;
     this.#stallTimeout = stallTimeout;
     this.#separator = separator;
     this.#onChange = onChange;
@@ -133,10 +139,13 @@ export class EnginePool {
     if (!job.single) entry.given += 1;
     entry.jobs.add(job);
     this.#jobs.set(job.id, job);
-    const message = { ...job.request(), id: job.id, separator: this.#separator };
     this.#onChange();
     if (!entry.timer) this.#watchProgress(entry);
-    entry.worker.postMessage(message);
+    if (this.#handOverAll) {
+      this.#handOver(job, job.file.size > this.#largestFile ? 2 : job.file.size);
+      return;
+    }
+    entry.worker.postMessage({ ...job.request(), id: job.id, separator: this.#separator });
   }
 
   // While the worker holds requests, each answer must come within the time-out (none when
@@ -196,6 +205,7 @@ export class EnginePool {
     if (!job || job.entry !== entry) return;
     this.#watchProgress(entry);
     if (message.kind === "unreadable" && !job.handed) {
+      this.#handOverAll = true;
       this.#handOver(job, message.length);
       return;
     }

@@ -30,15 +30,16 @@ function cannotStart() {
 
 // The workers run the engine's script and theirs (the page's own script texts, so that
 // file:// needs no fetch).
-function enginePool(separator, onChange) {
+function enginePool(separator, largestFile, onChange) {
   const source = ["engine-source", "worker-source"].map((id) => $(id).textContent).join("\n;\n");
   const workerUrl = URL.createObjectURL(new Blob([source], { type: "text/javascript" }));
   // Firefox names all the machine's processors, whatever share of them the page has. Each
   // worker holds an engine and up to 32 MB of saves: four keep the page's memory within
   // its budget.
   const processors = navigator.hardwareConcurrency || 2;
-  return new EnginePool({ startWorker: () => new Worker(workerUrl), separator, onChange,
-    size: Math.max(1, Math.min(processors, 4)) });
+  const size = Math.max(1, Math.min(processors, 4));
+  document.body.dataset.workers = String(size);  // for scripts that measure the page
+  return new EnginePool({ startWorker: () => new Worker(workerUrl), separator, largestFile, onChange, size });
 }
 
 async function main() {
@@ -46,7 +47,7 @@ async function main() {
   const engine = await openVexmoorEngine();
   const fields = new ParameterFields(separator, engine.defaultParameters(separator));
   let desk = null;
-  const pool = enginePool(separator, () => desk.showPending());
+  const pool = enginePool(separator, engine.largestFile, () => desk.showPending());
   const settings = new KeptSettings();
   const announcer = new Announcer($("announce"));
   const card = new SaveCard({ engine, pool, fields, announcer, separator });

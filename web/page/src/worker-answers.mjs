@@ -43,6 +43,16 @@ class SpareBuffers {
   }
 }
 
+// A buffer that held one file's bytes alone (read without a byte stream, or handed over by
+// the page) is emptied as soon as the engine has them: browsers collect such garbage late
+// (WebKit's workers held some 200 MB each over a batch of the page's hand-overs), and a
+// buffer transferred to one of no bytes gives its memory back at once. The browsers
+// before ArrayBuffer.prototype.transfer (Chrome 114, Firefox 122, Safari 17.4) leave it
+// to their collector.
+function release(bytes) {
+  if (bytes && typeof bytes.buffer.transfer === "function") bytes.buffer.transfer(0);
+}
+
 // Reads the length bytes of file: {bytes, whole, buffer}, bytes a view of the buffer, one
 // of spare's, which the caller gives back when done with it. Reads straight into the
 // buffer where the browser can (a byte stream), else into a new one (buffer null). A file
@@ -146,7 +156,8 @@ export function answering(enginePromise, post) {
         return;
       }
       const result = loadFile(engine, read, request.name, request.separator);
-      spare.giveBack(read.buffer);
+      if (read.buffer) spare.giveBack(read.buffer);
+      else release(read.bytes);
       const { answer, transfer } = answerOf(engine, request, result);
       post(answer, transfer);
     }).catch((e) => {
