@@ -66,7 +66,28 @@ async function openPage(url = pathToFileURL(join(webDir, "index.html")).href, re
   }
   await page.goto(url);
   if (ready) await page.waitForSelector("body[data-ready=true]", { timeout: 60000 });
+  await framesFlow(page);
   return page;
+}
+
+// Waits (up to 10 s) until the browser draws frames steadily, ten in a row each within
+// 40 ms: WebKitGTK under Xvfb composites in software and draws no frame for about a
+// second after a page loads (its shaders compiled anew), whatever the page does.
+async function framesFlow(page) {
+  await page.evaluate(() => {
+    window.framesFlow = false;
+    let last = performance.now();
+    let steady = 0;
+    const frame = () => {
+      const now = performance.now();
+      steady = now - last <= 40 ? steady + 1 : 0;
+      last = now;
+      if (steady >= 10) window.framesFlow = true;
+      else requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);
+  });
+  for (let i = 0; i < 100 && !(await page.evaluate(() => window.framesFlow)); ++i) await sleep(100);
 }
 
 // What the page measures of itself from the choice of the files on: the time to the last

@@ -6,6 +6,7 @@ import { join } from "node:path";
 import { test } from "node:test";
 
 import { EnginePool } from "../page/src/engine-pool.mjs";
+import { answering } from "../page/src/worker-answers.mjs";
 import { inProcessPool, fileOf, openEngine, tick } from "./unit-support.mjs";
 import { realSavesDir } from "./support.mjs";
 
@@ -36,18 +37,35 @@ const outcomes = async (promises) => {
   return seen;
 };
 
-test("each worker has up to six saves and 32 MB of them (one whatever its size); the rest wait their turn", async () => {
+test("each worker has up to six saves; the rest wait their turn", async () => {
   const { pool, workers } = scriptedPool(2);
-  const files = [save("huge", 40 << 20), ...Array.from({ length: 12 }, (_, i) => save(`s${i}`, 5 << 20))];
+  const files = Array.from({ length: 13 }, (_, i) => save(`s${i}`, 5 << 20));
   const promises = files.map((file) => read(pool, file));
   assert.deepEqual(workers.map((w) => w.messages.map((m) => m.name)),
-    [["huge"], ["s0", "s1", "s2", "s3", "s4", "s5"]]);
-  assert.deepEqual(workers[1].messages[0], { kind: "read", file: files[1], name: "s0", id: 2, separator: "," });
-  assert.equal(pool.pending, 7);
+    [["s0", "s1", "s2", "s3", "s4", "s5"], ["s6", "s7", "s8", "s9", "s10", "s11"]]);
+  assert.deepEqual(workers[1].messages[0], { kind: "read", file: files[6], name: "s6", id: 7, separator: "," });
+  assert.equal(pool.pending, 12);
   workers[0].answer(workers[0].messages[0]);
-  // The freed worker takes the next six (30 MB).
-  assert.deepEqual(workers[0].messages.slice(1).map((m) => m.name), ["s6", "s7", "s8", "s9", "s10", "s11"]);
+  // The freed room takes the next.
+  assert.deepEqual(workers[0].messages.slice(6).map((m) => m.name), ["s12"]);
   assert.deepEqual((await outcomes(promises)).slice(0, 2), ["answered", "pending"]);
+});
+
+test("a worker reads no more than 32 MB of its saves ahead of its engine", async () => {
+  const opened = [];
+  let answered = 0;
+  class WatchedFile extends File {
+    stream() {
+      opened.push(opened.length - answered);
+      return super.stream();
+    }
+  }
+  const answer = answering(openEngine(), () => { answered += 1; });
+  const big = new Uint8Array(10 << 20);
+  for (let i = 0; i < 4; ++i) answer({ id: i, kind: "read", file: new WatchedFile([big], `${i}.sav`), name: `${i}.sav`, separator: "." });
+  while (answered < 4) await tick(5);
+  // Three of 10 MB at once, the fourth once the first was analysed.
+  assert.deepEqual(opened, [0, 1, 2, 2]);
 });
 
 test("an aborted request is rejected at once, queued or held; its worker's answer is dropped", async () => {
@@ -115,7 +133,7 @@ test("single saves have a worker of their own, started with the first, and repla
 test("a worker that answers nothing within the time-out is ended; the read it is stuck on is tried once more, then rejected", async (t) => {
   t.mock.timers.enable({ apis: ["setTimeout"] });
   const { pool, workers } = scriptedPool(1, 30_000);
-  const promises = ["stuck", "next", "queued"].map((name) => read(pool, save(name, 20 << 20)));
+  const promises = ["stuck", "next", "queued"].map((name) => read(pool, save(name)));
   promises.push(pool.load({ kind: "load", file: save("alone"), name: "alone" }));
   const seen = promises.map(() => "pending");
   promises.forEach((p, i) => p.then(() => { seen[i] = "answered"; }, (e) => { seen[i] = e.message; }));
@@ -124,18 +142,17 @@ test("a worker that answers nothing within the time-out is ended; the read it is
     for (let i = 0; i < 5; ++i) await Promise.resolve();
   };
   const names = (w) => w.messages.map((m) => m.name);
+  assert.deepEqual(names(workers[0]), ["stuck", "next", "queued"]);
   await wait(20_000);
   workers[0].answer(workers[0].messages[0]);
-  assert.deepEqual(names(workers[0]), ["stuck", "next"]);
   await wait(20_000);
   // The worker of single saves stalled; the pool's worker answered 20 s ago.
   assert.deepEqual(workers.map((w) => w.terminated), [false, true, false]);
   assert.deepEqual(names(workers[2]), ["alone"]);
   await wait(10_000);
-  // Stalled: a new worker takes what it held and then the queue (one 20 MB save at a time).
-  assert.deepEqual(names(workers[3]), ["next"]);
-  workers[3].answer(workers[3].messages[0]);
+  // Stalled: a new worker takes what it held, in its order.
   assert.deepEqual(names(workers[3]), ["next", "queued"]);
+  workers[3].answer(workers[3].messages[0]);
   await wait(30_000);
   // Stuck twice: the request is rejected, nothing is left waiting.
   const twice = "the file could not be read within 30 s, in two tries";
@@ -166,6 +183,41 @@ test("a file its worker may not read is read by the page and handed over, once, 
   // Asked again after the bytes were handed over, the worker's answer stands.
   workers[0].onmessage({ data: { id: 1, kind: "unreadable", length: 4 } });
   assert.deepEqual(await outcomes([promise]), ["answered"]);
+});
+
+test("once a worker could not read a file, the page hands every later file over from the start", async () => {
+  const { pool, workers } = scriptedPool(1);
+  const files = ["a", "b", "c"].map((name) => new File([`${name}123456789`], `${name}.sav`));
+  const promises = [read(pool, files[0])];
+  workers[0].onmessage({ data: { id: 1, kind: "unreadable", length: 10 } });
+  promises.push(read(pool, files[1]), read(pool, files[2]));
+  await tick();
+  // a.sav sent once without bytes, then with them; b.sav and c.sav with their bytes alone.
+  assert.deepEqual(workers[0].messages.map((m) => [m.name, m.bytes && new TextDecoder().decode(m.bytes)]),
+    [["a.sav", undefined], ["a.sav", "a123456789"], ["b.sav", "b123456789"], ["c.sav", "c123456789"]]);
+  for (const message of workers[0].messages.slice(1)) workers[0].answer(message);
+  assert.deepEqual(await outcomes(promises), ["answered", "answered", "answered"]);
+});
+
+test("a worker is ended after its 200 saves, once it has answered them, and a new one takes the rest", async () => {
+  const { pool, workers } = scriptedPool(1);
+  const promises = Array.from({ length: 450 }, (_, i) => read(pool, save(`s${i}`, 10)));
+  const answerAll = () => {
+    for (let answered = true; answered;) {
+      answered = false;
+      for (const worker of workers.filter((w) => !w.terminated)) {
+        const next = worker.messages.find((m) => !m.answered);
+        if (next) {
+          next.answered = answered = true;
+          worker.answer(next);
+        }
+      }
+    }
+  };
+  answerAll();
+  assert.deepEqual(workers.map((w) => [w.messages.length, w.terminated]), [[200, true], [200, true], [50, false]]);
+  assert.deepEqual(new Set(await outcomes(promises)), new Set(["answered"]));
+  assert.equal(pool.pending, 0);
 });
 
 test("a file the page cannot read either: its request is rejected with the browser's message", async () => {

@@ -17,16 +17,17 @@
 // Where the browser lets the page read a file but not a worker (a File chosen on a page
 // from disk, in a worker made from a Blob, in WebKit), the worker answers "unreadable";
 // the page reads the bytes the worker asks for and sends the request again with them
-// (transferred): the file keeps its room in that worker meanwhile, so the worker's byte
-// budget bounds what the page holds too. From then on the page reads every file for its
+// (transferred): the file keeps its room in that worker meanwhile, so the worker's count
+// of saves bounds what the page holds too. From then on the page reads every file for its
 // worker from the start: a worker's read that fails costs a round trip and leaves its
 // buffer to the collector.
 
-// Each pool worker has up to six saves at a time (and 32 MB of them, but always one): the
-// browser reads the next while its engine analyses one, and it has work while the page is
-// busy drawing.
+// Each pool worker has up to six saves at a time: the browser reads the next while its
+// engine analyses one, and it has work while the page is busy drawing. The worker itself
+// reads no more than 32 MB of them ahead (worker-answers.mjs): the page never asks a
+// File's size, which costs Chromium a call to its browser process that the page's thread
+// waits for (some 0.4 ms a file, most of the page's time in a batch on two processors).
 const savesPerWorker = 6;
-const bytesPerWorker = 32 << 20;
 
 // A pool worker is given this many saves in its life, then ended once it has answered
 // them, and a new one takes its place: what a worker's reads leave behind that its
@@ -100,7 +101,7 @@ export class EnginePool {
   }
 
   #start() {
-    const entry = { worker: this.#startWorker(), busy: 0, bytes: 0, given: 0, jobs: new Set(), timer: 0 };
+    const entry = { worker: this.#startWorker(), busy: 0, given: 0, jobs: new Set(), timer: 0 };
     entry.worker.onmessage = (event) => this.#answered(entry, event.data);
     entry.worker.onerror = (event) => {
       event.preventDefault?.();
@@ -110,9 +111,8 @@ export class EnginePool {
     return entry;
   }
 
-  #roomFor(entry, file) {
-    if (entry.given >= savesPerWorkerLife) return false;
-    return entry.busy === 0 || (entry.busy < savesPerWorker && entry.bytes + file.size <= bytesPerWorker);
+  #roomFor(entry) {
+    return entry.given < savesPerWorkerLife && entry.busy < savesPerWorker;
   }
 
   #nextQueued() {
@@ -123,7 +123,7 @@ export class EnginePool {
   #dispatch() {
     for (let slot = 0; slot < this.#slots.length && this.#nextQueued(); ++slot) {
       const entry = (this.#slots[slot] ||= this.#start());
-      for (let job = this.#nextQueued(); job && this.#roomFor(entry, job.file); job = this.#nextQueued()) {
+      for (let job = this.#nextQueued(); job && this.#roomFor(entry); job = this.#nextQueued()) {
         this.#queue.shift();
         this.#post(entry, job);
       }
@@ -133,9 +133,7 @@ export class EnginePool {
   #post(entry, job) {
     job.id = this.#nextId++;
     job.entry = entry;
-    job.bytes = job.file.size;
     entry.busy += 1;
-    entry.bytes += job.bytes;
     if (!job.single) entry.given += 1;
     entry.jobs.add(job);
     this.#jobs.set(job.id, job);
@@ -195,7 +193,6 @@ export class EnginePool {
     this.#jobs.delete(job.id);
     job.entry.jobs.delete(job);
     job.entry.busy -= 1;
-    job.entry.bytes -= job.bytes;
     if (job.entry.busy === 0) this.#watchProgress(job.entry);
     job.entry = null;
   }

@@ -22,7 +22,10 @@
 //
 // A file's bytes are asked for as soon as its request arrives and the engine takes the
 // files in the order they came: while it analyses one save the browser reads the next, so
-// a worker given a few requests at once keeps its processor busy.
+// a worker given a few requests at once keeps its processor busy. It reads no more than
+// 32 MB of files ahead of the engine (always one file), so a few large saves do not all
+// lie in its memory at once.
+const readAheadBytes = 32 << 20;
 
 
 // Buffers for the files being read, reused from file to file: reading a batch then leaves
@@ -109,6 +112,42 @@ async function readFile(engine, file, name, spare, handed) {
   }
 }
 
+// The bytes of files being read or read and not yet analysed, at most `limit` (but always
+// one file): room(size) resolves when a file of that size may be read, in the order asked.
+class ReadAhead {
+  #limit;
+  #bytes = 0;
+  #files = 0;
+  #waiting = [];
+
+  constructor(limit) {
+    this.#limit = limit;
+  }
+
+  room(size) {
+    return new Promise((resolve) => {
+      this.#waiting.push({ size, resolve });
+      this.#admit();
+    });
+  }
+
+  done(size) {
+    this.#bytes -= size;
+    this.#files -= 1;
+    this.#admit();
+  }
+
+  #admit() {
+    while (this.#waiting.length > 0 &&
+        (this.#files === 0 || this.#bytes + this.#waiting[0].size <= this.#limit)) {
+      const { size, resolve } = this.#waiting.shift();
+      this.#bytes += size;
+      this.#files += 1;
+      resolve();
+    }
+  }
+}
+
 // A file's bytes into the engine: {facts...} or {error}, never throws.
 function loadFile(engine, read, name, separator) {
   if (read.error) return read;
@@ -144,22 +183,29 @@ function answerOf(engine, request, result) {
 // analysis at a time; the reads of the requests after it meanwhile.
 export function answering(enginePromise, post) {
   const spare = new SpareBuffers();
+  const ahead = new ReadAhead(readAheadBytes);
   let queue = Promise.resolve();
   return (request) => {
-    const reading = enginePromise.then((engine) =>
+    // Bytes the page handed over are in memory already.
+    const size = request.bytes ? 0 : request.file.size;
+    const reading = ahead.room(size).then(() => enginePromise).then((engine) =>
       readFile(engine, request.file, request.name, spare, request.bytes));
     queue = queue.then(async () => {
-      const engine = await enginePromise;
-      const read = await reading;
-      if (read.unreadable !== undefined) {
-        post({ id: request.id, kind: "unreadable", length: read.unreadable }, []);
-        return;
+      try {
+        const engine = await enginePromise;
+        const read = await reading;
+        if (read.unreadable !== undefined) {
+          post({ id: request.id, kind: "unreadable", length: read.unreadable }, []);
+          return;
+        }
+        const result = loadFile(engine, read, request.name, request.separator);
+        if (read.buffer) spare.giveBack(read.buffer);
+        else release(read.bytes);
+        const { answer, transfer } = answerOf(engine, request, result);
+        post(answer, transfer);
+      } finally {
+        ahead.done(size);
       }
-      const result = loadFile(engine, read, request.name, request.separator);
-      if (read.buffer) spare.giveBack(read.buffer);
-      else release(read.bytes);
-      const { answer, transfer } = answerOf(engine, request, result);
-      post(answer, transfer);
     }).catch((e) => {
       post({ id: request.id, kind: "failed", message: String(e && e.message || e) }, []);
     });
