@@ -149,15 +149,19 @@ async function idleMemory() {
   return memory.stop().page;
 }
 
-// A batch on a fresh page: the page's figures, its workers and the peak memory.
-async function pageBatch(batch, { csv = false, oneGame = false } = {}) {
+// A batch on a fresh page: the page's figures, its workers and the peak memory; with
+// typing, keys are pressed into a parameter meanwhile (each edit judges every row again).
+async function pageBatch(batch, { typing = false, csv = false, oneGame = false } = {}) {
   const page = await openPage();
   await page.evaluate(watchBatch);
   await page.click("#days");
   const idle = await idleMemory();
   const memory = sampleMemory(engineName, process.pid);
   await page.setInputFiles("#batch", batch.paths);
-  const refused = await typeWhile(page, () => page.evaluate(() => window.bench.done !== null));
+  const done = () => page.evaluate(() => window.bench.done !== null);
+  let refused = null;
+  if (typing) refused = await typeWhile(page, done);
+  else while (!(await done())) await sleep(100);
   const peak = memory.stop();
   const figures = await page.evaluate(() => ({ ...window.bench, workers: Number(document.body.dataset.workers) }));
   const result = { done: figures.done, handOver: figures.handOver, workers: figures.workers, peak, idle, refused,
@@ -276,13 +280,18 @@ async function pageShowMs(file, runs) {
 
 const told = process.env.VEXMOOR_BENCH_TELL_PROCESSORS;
 const figures = { engine: engineName, label: engineLabel, cores, told, batches: [], single: [] };
-for (const [count, damaged] of [[1000, true], [10000, false]]) {
-  const batch = batchFolder(count, damaged);
+// The batch's time, frames and memory are those of a run left alone; the keystrokes are
+// those of a second run, typed into.
+const counts = (process.env.VEXMOOR_BENCH_COUNTS || "1000 10000").split(" ").map(Number);
+for (const count of counts) {
+  const batch = batchFolder(count, count <= 1000);
   const command = commandMs(["report", "--csv", "--jobs", String(cores), ...batch.names], batch.folder, 3);
-  const run = await pageBatch(batch, { csv: count === 1000, oneGame: count === 10000 });
-  const floor = await floorMs(batch.paths, run.workers, count === 1000 ? 3 : 1);
+  const run = await pageBatch(batch, { csv: count <= 1000, oneGame: count >= 10000 });
+  const typed = await pageBatch(batch, { typing: true });
+  const floor = await floorMs(batch.paths, run.workers, count <= 1000 ? 3 : 1);
   figures.batches.push({ count, command: command.ms, floor, ...run,
-    csvSame: run.csv === undefined ? undefined : run.csv === command.stdout, csv: undefined });
+    csvSame: run.csv === undefined ? undefined : run.csv === command.stdout, csv: undefined,
+    keys: typed.keys, refused: typed.refused, typed: { done: typed.done, gap: typed.gap, peak: typed.peak } });
   rmSync(batch.folder, { recursive: true, force: true });
 }
 for (const [what, file] of [["plain", plain12], ["compressed", compressed12]]) {
@@ -312,13 +321,16 @@ for (const b of figures.batches) {
     `floor ${(b.floor / b.command).toFixed(1)}x)`);
   line("  longest gap between frames", `${ms(b.gap[0])} (ending ${ms(b.gap[1])} in)`, "at most 100 ms", b.gap[0] <= 100);
   console.log(`    (before it the browser took ${ms(b.handOver)} to make the chosen files, before the page saw them)`);
-  if (b.refused) line("  keystroke to next frame", "not measured", "");
-  if (b.refused) console.log(`    (the driver cannot press keys here: ${b.refused})`);
-  else line(`  keystroke to next frame (median of ${b.keys.length})`, `${ms(median(b.keys))} (longest ${ms(Math.max(...b.keys))})`,
-    "at most 50 ms", median(b.keys) <= 50);
   line(`  peak private memory: ${b.peak.what}`, `${mb(b.peak.page)} MB (idle before: ${mb(b.idle)} MB)`,
     "under 200 MB", b.peak.page < 200e6);
   if (engineName === "webkit") console.log(`    (WebKitWebProcess alone: ${mb(b.peak.webProcess)} MB)`);
+  console.log(`  typed into (a parameter edited every 200 ms, each edit judging every row again): ${ms(b.typed.done)}`);
+  if (b.refused) line("    keystroke to next frame", "not measured", "");
+  if (b.refused) console.log(`      (the driver cannot press keys here: ${b.refused})`);
+  else line(`    keystroke to next frame (median of ${b.keys.length})`, `${ms(median(b.keys))} (longest ${ms(Math.max(...b.keys))})`,
+    "at most 50 ms", median(b.keys) <= 50);
+  line("    longest gap between frames", ms(b.typed.gap[0]), "at most 100 ms", b.typed.gap[0] <= 100);
+  line("    peak private memory", `${mb(b.typed.peak.page)} MB`, "under 200 MB", b.typed.peak.page < 200e6);
   if (b.csvSame !== undefined) line("  CSV the same as the command's", b.csvSame ? "yes" : "NO", "yes", b.csvSame);
   if (b.oneGame) {
     const { done, gap, longTask } = b.oneGame;

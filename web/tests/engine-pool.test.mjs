@@ -220,6 +220,25 @@ test("a worker is ended after its 200 saves, once it has answered them, and a ne
   assert.equal(pool.pending, 0);
 });
 
+test("a worker the page hands every file over to lives on past its 200 saves", async () => {
+  const { pool, workers } = scriptedPool(1);
+  const files = Array.from({ length: 250 }, (_, i) => new File(["x"], `s${i}.sav`));
+  const promises = [read(pool, files[0])];
+  workers[0].onmessage({ data: { id: 1, kind: "unreadable", length: 1 } });
+  promises.push(...files.slice(1).map((file) => read(pool, file)));
+  for (let answered = 0, round = 0; answered < files.length && round < 1000; ++round) {
+    await tick();
+    const open = workers[0].messages.filter((m) => m.bytes && !m.answered);
+    for (const message of open) {
+      message.answered = true;
+      workers[0].answer(message);
+      answered += 1;
+    }
+  }
+  assert.equal(workers.length, 1);
+  assert.deepEqual(new Set(await outcomes(promises)), new Set(["answered"]));
+});
+
 test("a file the page cannot read either: its request is rejected with the browser's message", async () => {
   const { pool, workers } = scriptedPool(1);
   const file = { name: "gone.sav", size: 10, slice: () => new WorkerUnreadableFile([], "gone.sav") };

@@ -112,7 +112,15 @@ export class EnginePool {
   }
 
   #roomFor(entry) {
-    return entry.given < savesPerWorkerLife && entry.busy < savesPerWorker;
+    return !this.#retiring(entry) && entry.busy < savesPerWorker;
+  }
+
+  // Whether a pool worker has been given all the saves of its life. A worker that reads no
+  // file itself (the page hands every file over) leaves nothing of its reads behind and
+  // lives on: a new one would start its engine's code in the browser's slowest tier again
+  // (WebKit's workers took three times as long per save over their first two hundred).
+  #retiring(entry) {
+    return !this.#handOverAll && entry.given >= savesPerWorkerLife;
   }
 
   #nextQueued() {
@@ -213,7 +221,7 @@ export class EnginePool {
     }
     // A worker at the end of its life is ended once it holds nothing; the next dispatch
     // starts its successor.
-    if (entry.given >= savesPerWorkerLife && entry.busy === 0) this.#end(entry);
+    if (this.#retiring(entry) && entry.busy === 0) this.#end(entry);
     this.#changed();
     this.#dispatch();
   }
