@@ -44,7 +44,8 @@ for engine in ${VEXMOOR_ENGINES:-chromium firefox webkit}; do
         # Firefox tells the page of all the machine's processors under a limit of two: the
         # same run with the page told of the two it has, to see what the lie costs.
         if [ "$engine" = firefox ] && [ "$cores" = 2 ]; then
-            VEXMOOR_BENCH_TELL_PROCESSORS=2 VEXMOOR_BENCH_JSON="$work/$engine-$cores-told.json" "${run[@]}"
+            VEXMOOR_BENCH_TELL_PROCESSORS=2 VEXMOOR_BENCH_COUNTS=1000 \
+                VEXMOOR_BENCH_JSON="$work/$engine-$cores-told.json" "${run[@]}"
         fi
     done
 done

@@ -5,7 +5,7 @@ import { readdirSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
 
-import { EnginePool } from "../page/src/engine-pool.mjs";
+import { EnginePool, workersWithinBudget } from "../page/src/engine-pool.mjs";
 import { answering } from "../page/src/worker-answers.mjs";
 import { inProcessPool, fileOf, openEngine, tick } from "./unit-support.mjs";
 import { realSavesDir } from "./support.mjs";
@@ -237,6 +237,24 @@ test("a worker the page hands every file over to lives on past its 200 saves", a
   }
   assert.equal(workers.length, 1);
   assert.deepEqual(new Set(await outcomes(promises)), new Set(["answered"]));
+});
+
+test("the pool keeps to the workers the memory budget allows for the rows the page will hold", async () => {
+  assert.deepEqual([0, 1000, 5000, 10_000, 100_000].map(workersWithinBudget), [5, 4, 3, 2, 1]);
+  const { pool, workers } = scriptedPool(4);
+  pool.fitTo(10_000);
+  assert.equal(pool.size, 2);
+  assert.deepEqual(workers.map((w) => w.terminated), [false, false, true, true]);
+  const promises = Array.from({ length: 20 }, (_, i) => read(pool, save(`s${i}`)));
+  assert.deepEqual(workers.map((w) => w.messages.length), [6, 6, 0, 0]);
+  // A worker beyond a smaller budget answers what it has, then is ended.
+  pool.fitTo(1000);
+  assert.deepEqual(workers.slice(4).map((w) => w.messages.length), [6, 2]);
+  pool.fitTo(10_000);
+  for (const worker of workers.slice(0, 2)) for (const message of [...worker.messages]) worker.answer(message);
+  for (const message of [...workers[4].messages]) workers[4].answer(message);
+  assert.equal(workers[4].terminated, true);
+  assert.deepEqual(await outcomes(promises.slice(0, 12)), Array(12).fill("answered"));
 });
 
 test("a file the page cannot read either: its request is rejected with the browser's message", async () => {

@@ -67,6 +67,7 @@ export class Batch {
   // one more ("").
   add(entries) {
     const signal = this.#reads.signal;
+    this.#pool.fitTo?.(this.rows.length + entries.length);
     for (const { file, name, series = "" } of entries) {
       const index = this.rows.length;
       this.rows.push(null);
@@ -118,6 +119,7 @@ export class Batch {
   clear() {
     this.#changes += 1;
     this.#stopReads();
+    this.#pool.fitTo?.(0);
     this.rows = [];
     this.order.length = 0;
     this.fresh = [];

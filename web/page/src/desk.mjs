@@ -98,6 +98,7 @@ export class Desk {
   showPending(now = false) {
     const text = String(this.#pool.pending + this.#batch.fresh.length + (this.#view.judging ? 1 : 0));
     if (now || text === "0" || document.body.dataset.pending === "0") document.body.dataset.pending = text;
+    document.body.dataset.workers = String(this.#pool.size);  // for scripts that measure the page
   }
 
   #content() {

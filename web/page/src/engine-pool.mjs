@@ -37,6 +37,19 @@ const savesPerWorker = 6;
 // within what two hundred saves leave.
 const savesPerWorkerLife = 200;
 
+// The page's memory budget, as measured in Chromium and Firefox: the page at rest with its
+// engine about 60 MB, each pool worker at work about 25 MB (its engine, heap, buffers and
+// the saves it reads ahead), each row of a batch about 8 KB (what it keeps and the garbage
+// its answer and judgement leave until collected). The pool starts no more workers than
+// keep the page within 190 MB for the rows it will hold: four up to some 3,000 rows, two at
+// 10,000; one at least.
+const pageBytes = 60e6;
+const workerBytes = 25e6;
+const rowBytes = 8e3;
+const budgetBytes = 190e6;
+export const workersWithinBudget = (rows) =>
+  Math.max(1, Math.floor((budgetBytes - pageBytes - rows * rowBytes) / workerBytes));
+
 // The signal's reason, which browsers before Chrome 98 and Safari 15.4 do not give.
 const abortReason = (signal) => signal.reason ?? new DOMException("The request was cancelled", "AbortError");
 
@@ -44,7 +57,8 @@ export class EnginePool {
   #startWorker;
   #separator;
   #onChange;
-  #slots;          // the pool's workers: {worker, busy, bytes, jobs}, null while none runs
+  #slots;          // the pool's workers: {worker, busy, given, jobs}, null while none runs
+  #limit;          // how many of the slots take work (fitTo)
   #single = null;  // the worker of single saves
   #queue = [];     // batch requests no worker has yet: {file, request, resolve, reject, signal}
   #jobs = new Map();  // requests a worker has, by id
@@ -64,6 +78,24 @@ export class EnginePool {
     this.#separator = separator;
     this.#onChange = onChange;
     this.#slots = Array.from({ length: size }, () => this.#start());
+    this.#limit = size;
+  }
+
+  // The workers that take work: as many as the pool has, or as the page's memory budget
+  // allows for the rows it will hold (workersWithinBudget); a worker beyond them answers
+  // what it has and is ended.
+  fitTo(rows) {
+    this.#limit = Math.min(this.#slots.length, workersWithinBudget(rows));
+    for (let slot = this.#limit; slot < this.#slots.length; ++slot) {
+      const entry = this.#slots[slot];
+      if (entry && entry.busy === 0) this.#end(entry);
+    }
+    this.#dispatch();
+  }
+
+  // How many workers take work.
+  get size() {
+    return this.#limit;
   }
 
   // The requests handed to workers and not yet answered.
@@ -120,6 +152,7 @@ export class EnginePool {
   // lives on: a new one would start its engine's code in the browser's slowest tier again
   // (WebKit's workers took three times as long per save over their first two hundred).
   #retiring(entry) {
+    if (this.#slots.indexOf(entry) >= this.#limit) return true;
     return !this.#handOverAll && entry.given >= savesPerWorkerLife;
   }
 
@@ -129,7 +162,7 @@ export class EnginePool {
   }
 
   #dispatch() {
-    for (let slot = 0; slot < this.#slots.length && this.#nextQueued(); ++slot) {
+    for (let slot = 0; slot < this.#limit && this.#nextQueued(); ++slot) {
       const entry = (this.#slots[slot] ||= this.#start());
       for (let job = this.#nextQueued(); job && this.#roomFor(entry); job = this.#nextQueued()) {
         this.#queue.shift();

@@ -33,12 +33,11 @@ function cannotStart() {
 function enginePool(separator, largestFile, onChange) {
   const source = ["engine-source", "worker-source"].map((id) => $(id).textContent).join("\n;\n");
   const workerUrl = URL.createObjectURL(new Blob([source], { type: "text/javascript" }));
-  // Firefox names all the machine's processors, whatever share of them the page has. Each
-  // worker holds an engine and up to 32 MB of saves: four keep the page's memory within
-  // its budget.
+  // Firefox (and WebKit) name all the machine's processors, whatever share of them the
+  // page has; a worker beyond the processors costs memory and gains nothing. At most four,
+  // and for a large batch as few as keep the page within its memory budget (fitTo).
   const processors = navigator.hardwareConcurrency || 2;
   const size = Math.max(1, Math.min(processors, 4));
-  document.body.dataset.workers = String(size);  // for scripts that measure the page
   return new EnginePool({ startWorker: () => new Worker(workerUrl), separator, largestFile, onChange, size });
 }
 
