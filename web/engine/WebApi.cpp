@@ -585,9 +585,9 @@ EMSCRIPTEN_KEEPALIVE const char* vx_series_rows(Engine* engine, std::int32_t fro
             std::min(begin + std::size_t(std::max(count, 0)), engine->judged.size());
         std::vector<std::string> described;
         for (std::size_t k = begin; k < end; ++k) {
-            std::string row = describe(engine->judged[k], engine->judgedSeparator.c_str(),
-                                       profileColumn(engine->judgedProfile),
-                                       core::SeriesColumns::Shown);
+            std::string row =
+                describe(engine->judged[k], engine->judgedSeparator.c_str(),
+                         profileColumn(engine->judgedProfile), core::SeriesColumns::Shown);
             row.pop_back();  // the closing brace: the index joins the object
             described.push_back(row + ",\"index\":" + std::to_string(engine->judgedIndex[k]) + '}');
         }
