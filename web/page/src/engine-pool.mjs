@@ -150,7 +150,7 @@ export class EnginePool {
   // Whether a pool worker has been given all the saves of its life. A worker that reads no
   // file itself (the page hands every file over) leaves nothing of its reads behind and
   // lives on: a new one would start its engine's code in the browser's slowest tier again
-  // (WebKit's workers took three times as long per save over their first two hundred).
+  // (WebKit's workers analysed a save in 2.5 ms on average in a batch, 1 ms once warmed).
   #retiring(entry) {
     if (this.#slots.indexOf(entry) >= this.#limit) return true;
     return !this.#handOverAll && entry.given >= savesPerWorkerLife;
