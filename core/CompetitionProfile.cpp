@@ -8,7 +8,7 @@
 #include "core/EmbeddedRules.h"
 #include "core/JsonReader.h"
 #include "core/NumberText.h"
-#include "core/ReportRow.h"
+#include "core/SaveFacts.h"
 #include "core/SaveFingerprint.h"
 #include "core/Utf8Text.h"
 

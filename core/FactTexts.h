@@ -7,20 +7,14 @@
 
 #include "core/ReloadControl.h"
 #include "core/SaveIntegrity.h"
+#include "core/Wording.h"
 
 // The words in which the program states the facts of a save: the labels of the report's
-// keys, the window's and the page's details, the light's meaning and the integrity, each in
-// English and Russian. The report, the window and the page take them from here, so that one
+// keys, the flags, what a lamp says of a save that is not whole, each in English and
+// Russian (the integrity's and the light's own words are theirs: SaveIntegrity.h,
+// ReloadControl.h). The report, the window and the page take them from here, so that one
 // fact reads the same in all three.
 namespace vexmoor::core {
-
-struct ReportRow;
-
-// A text in the two languages of the program's captions.
-struct Wording {
-    std::string_view english;
-    std::string_view russian;
-};
 
 // The label of a report key: its column heading and its line in the details.
 struct FactLabel {
@@ -72,12 +66,6 @@ constexpr std::optional<Wording> factLabel(std::string_view key) {
     return std::nullopt;
 }
 
-// The referee's facts that the details list, in their order.
-std::span<const std::string_view> detailKeys();
-
-// What the details show for a value the save does not hold (in both languages).
-inline constexpr std::string_view kNoValue = "—";
-
 // A value in words: the English and Russian of the program's own words ("none", "none
 // yet", the integrity), or one text the same in both (a number, a name from the save, the
 // names of rule flags, "—"), then russian is empty.
@@ -85,21 +73,6 @@ struct FactText {
     std::string english;
     std::string russian;
 };
-
-// The details' text of key for a loaded row: the report's value (lists separated by ", ",
-// "none" when empty), "—" where the save holds none, and "none yet" for the victory of a
-// game still running. A value with a note (valueNote) has the note alone as its Russian:
-// "-4000 (beyond the standard calendar)" and "за пределами стандартного календаря".
-FactText detailText(const ReportRow& row, std::string_view key);
-
-// The integrity in both languages ("truncated", "обрезано").
-Wording integrityWording(Integrity integrity);
-
-// The light's meaning in both languages (see lightMeaning); empty for Light::None.
-Wording lightWording(Light light, bool edited);
-
-// The light's colour in both languages ("green", "зелёный"); "none" for Light::None.
-Wording lightColourWording(Light light);
 
 // A flag of the save as the table writes it: "yes" or "no", and its Russian.
 Wording flagWording(bool set);

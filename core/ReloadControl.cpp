@@ -1,6 +1,5 @@
 #include "core/ReloadControl.h"
 
-#include "core/FactTexts.h"
 #include "core/NumberText.h"
 
 namespace vexmoor::core {
@@ -50,6 +49,35 @@ ReloadVerdict judgeReloads(const ReloadParameters& parameters, std::int32_t play
     if (reloads == 0 || reloads == 1) verdict.light = Light::Green;
     if (edited) verdict.light = Light::Red;  // an edited save is never trusted
     return verdict;
+}
+
+Wording lightWording(Light light, bool edited) {
+    switch (light) {
+        case Light::Green:
+            return {"Reloads within the allowance", "Перезагрузки в пределах нормы"};
+        case Light::Yellow:
+            return {"Close to the allowance", "Близко к норме"};
+        case Light::Red:
+            if (edited) return {"Edited with C3MT", "Редактировано в C3MT"};
+            return {"Over the allowance", "Сверх нормы"};
+        case Light::None:
+            break;
+    }
+    return {"", ""};
+}
+
+Wording lightColourWording(Light light) {
+    switch (light) {
+        case Light::Green:
+            return {"green", "зелёный"};
+        case Light::Yellow:
+            return {"yellow", "жёлтый"};
+        case Light::Red:
+            return {"red", "красный"};
+        case Light::None:
+            break;
+    }
+    return {"none", "нет"};
 }
 
 std::string_view lightName(Light light) {

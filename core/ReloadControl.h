@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/Wording.h"
+
 // The reload control: how many reloads the playing time allows, and a light that judges
 // the save's reloads against that allowance.
 namespace vexmoor::core {
@@ -74,5 +76,11 @@ std::string_view lightName(Light light);
 // allowance", "Close to the allowance", "Over the allowance", or "Edited with C3MT" for
 // the red of an edited save; empty for Light::None.
 std::string_view lightMeaning(Light light, bool edited);
+
+// The light's meaning in both languages (see lightMeaning); empty for Light::None.
+Wording lightWording(Light light, bool edited);
+
+// The light's colour in both languages ("green", "зелёный"); "none" for Light::None.
+Wording lightColourWording(Light light);
 
 }  // namespace vexmoor::core

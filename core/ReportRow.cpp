@@ -440,8 +440,11 @@ constexpr Field kFields[] = {
      },
      Group::Series},
     {"continuity", Presence::InSeries, continuityValue, heading("continuity"), Align::Left,
-     Sort::ByText, [](const ReportRow& r, std::string_view) { return continuityText(r); }, nullptr,
-     Group::Series},
+     Sort::ByText,
+     [](const ReportRow& r, std::string_view) {
+         return r.series ? continuityText(*r.series) : std::string();
+     },
+     nullptr, Group::Series},
     {"continuityReasons",
      Presence::InSeries,
      continuityReasonsValue,
@@ -647,13 +650,6 @@ std::string jsonLine(const ReportRow& row) {
 std::optional<std::string> valueText(const ReportRow& row, std::string_view key) {
     for (const Field& field : kFields)
         if (field.key == key && present(field, row)) return written(field.value(row), Form::Plain);
-    return std::nullopt;
-}
-
-std::optional<Wording> yearNote(const SaveFacts& facts) {
-    if (!facts.gameRecord || !facts.year) return std::nullopt;
-    if (facts.calendar == TurnCalendar::BeyondStandard) return kBeyondCalendarNote;
-    if (facts.calendar == TurnCalendar::BeyondScenario) return kBeyondSaveCalendarNote;
     return std::nullopt;
 }
 

@@ -98,22 +98,28 @@ std::string jsonLine(const ReportRow& row);
 std::optional<std::string> valueText(const ReportRow& row, std::string_view key);
 
 // The notes that go beside a value whose number alone would mislead a reader: the year of a
-// turn beyond the calendar (the statistics give it turn 0's year: -4000 by the standard
-// calendar, a scenario's start year by its own), and the reloads (-1) of a save without
-// reload records.
-inline constexpr Wording kBeyondCalendarNote{"beyond the standard calendar",
-                                             "за пределами стандартного календаря"};
-inline constexpr Wording kBeyondSaveCalendarNote{"beyond the save's calendar",
-                                                 "за пределами календаря сохранения"};
+// turn beyond the calendar (yearNote), and the reloads (-1) of a save without reload records.
 inline constexpr Wording kNoReloadRecordsNote{"no reload records", "нет записей о перезагрузках"};
-// The note beside a save's year where it is not its turn's (beyond the calendar), if any.
-std::optional<Wording> yearNote(const SaveFacts& facts);
 // The keys whose value may carry a note.
 inline constexpr std::string_view kNotedKeys[] = {"year", "reloads"};
 // The note beside key's value in this row, if any.
 std::optional<Wording> valueNote(const ReportRow& row, std::string_view key);
 // valueText with its English note in brackets: "-4000 (beyond the standard calendar)".
 std::optional<std::string> notedText(const ReportRow& row, std::string_view key);
+
+// The details of one save for people (the window's and the page's list of the referee's
+// facts, ReportRowDetails.cpp), each with its label (FactTexts.h) and its value in words.
+// The referee's facts that the details list, in their order.
+std::span<const std::string_view> detailKeys();
+
+// What the details show for a value the save does not hold (in both languages).
+inline constexpr std::string_view kNoValue = "—";
+
+// The details' text of key for a loaded row: the report's value (lists separated by ", ",
+// "none" when empty), "—" where the save holds none, and "none yet" for the victory of a
+// game still running. A value with a note (valueNote) has the note alone as its Russian:
+// "-4000 (beyond the standard calendar)" and "за пределами стандартного календаря".
+FactText detailText(const ReportRow& row, std::string_view key);
 
 // The CSV header and one line per save (each with its newline): the JSON keys in the same
 // order, error last, empty where JSON has null or nothing. The file name goes out as its

@@ -110,4 +110,11 @@ std::string yearText(const SaveFacts& facts) {
     return facts.year ? IntToStr(*facts.year) : std::string();
 }
 
+std::optional<Wording> yearNote(const SaveFacts& facts) {
+    if (!facts.gameRecord || !facts.year) return std::nullopt;
+    if (facts.calendar == TurnCalendar::BeyondStandard) return kBeyondCalendarNote;
+    if (facts.calendar == TurnCalendar::BeyondScenario) return kBeyondSaveCalendarNote;
+    return std::nullopt;
+}
+
 }  // namespace vexmoor::core

@@ -6,6 +6,7 @@
 
 #include "core/ReloadList.h"
 #include "core/SaveCalendar.h"
+#include "core/Wording.h"
 
 namespace vexmoor::core {
 
@@ -48,5 +49,14 @@ long double reloadPercentOf(std::int32_t reloads, std::int32_t turn);
 
 // The year as the window's field shows it: its integer text, empty without one.
 std::string yearText(const SaveFacts& facts);
+
+// The note beside a year that is not its turn's: the statistics give a turn beyond the
+// calendar turn 0's year (-4000 by the standard calendar, a scenario's start year by its own).
+inline constexpr Wording kBeyondCalendarNote{"beyond the standard calendar",
+                                             "за пределами стандартного календаря"};
+inline constexpr Wording kBeyondSaveCalendarNote{"beyond the save's calendar",
+                                                 "за пределами календаря сохранения"};
+// The note beside the save's year where it is not its turn's (beyond the calendar), if any.
+std::optional<Wording> yearNote(const SaveFacts& facts);
 
 }  // namespace vexmoor::core

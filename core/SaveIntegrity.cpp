@@ -1,7 +1,5 @@
 #include "core/SaveIntegrity.h"
 
-#include "core/FactTexts.h"
-
 namespace vexmoor::core {
 
 Integrity judgeIntegrity(const std::optional<DecodeOutcome>& decode, bool startsWithCiv3,
@@ -29,6 +27,28 @@ Integrity judgeIntegrity(const std::optional<DecodeOutcome>& decode, bool starts
 
 bool imageLosesInput(const std::optional<DecodeOutcome>& decode) {
     return decode && (decode->end != DecodeEnd::EndCode || decode->bytesAfterEnd);
+}
+
+Wording integrityWording(Integrity integrity) {
+    switch (integrity) {
+        case Integrity::Ok:
+            return {"ok", "в порядке"};
+        case Integrity::Truncated:
+            return {"truncated", "обрезано"};
+        case Integrity::Damaged:
+            return {"damaged", "повреждено"};
+        case Integrity::TooLarge:
+            return {"too large", "слишком велико"};
+        case Integrity::NotCiv3:
+            return {"not a Civ3 save", "не сохранение Civ3"};
+        case Integrity::NoGameRecord:
+            return {"no GAME record", "нет записи GAME"};
+        case Integrity::NoReloadRecords:
+            return {"no reload records", "нет записей о перезагрузках"};
+        case Integrity::ExtraBytes:
+            return {"extra bytes", "лишние байты"};
+    }
+    return {"ok", "в порядке"};
 }
 
 std::string_view integrityText(Integrity integrity) {

@@ -7,6 +7,7 @@
 #include "core/Explode.h"
 #include "core/SaveFacts.h"
 #include "core/SaveIdentity.h"
+#include "core/Wording.h"
 
 // Whether a loaded file is a whole Civ3 save: how its compressed stream ended and what the
 // image holds, in one verdict.
@@ -38,6 +39,9 @@ Integrity judgeIntegrity(const std::optional<DecodeOutcome>& decode, bool starts
 // "ok", "truncated", "damaged", "too large", "not a Civ3 save", "no GAME record",
 // "no reload records", "extra bytes".
 std::string_view integrityText(Integrity integrity);
+
+// The integrity in both languages ("truncated", "обрезано").
+Wording integrityWording(Integrity integrity);
 
 // Whether the image leaves out part of the file it was decoded from: a stream that did not
 // end at its end code, or bytes after it. Written over that file, it loses them for good.

@@ -1,14 +1,12 @@
 #include "core/SaveSeries.h"
 
 #include <algorithm>
-#include <array>
 #include <bitset>
 #include <functional>
 #include <numeric>
 #include <optional>
 #include <utility>
 
-#include "core/CompetitionProfile.h"
 #include "core/CoreError.h"
 #include "core/NumberText.h"
 #include "core/SaveFingerprint.h"
@@ -19,30 +17,21 @@ namespace {
 
 // Where a row stands in the game's order: played saves by turn and playing time, then
 // loaded saves without a GAME record, then saves that could not be loaded.
-int rank(const ReportRow& row) {
-    if (!row.loadError.empty()) return 2;
+int rank(const SeriesEntry& row) {
+    if (!row.loaded) return 2;
     return row.facts.gameRecord ? 0 : 1;
 }
 
-bool played(const ReportRow& row) {
+bool played(const SeriesEntry& row) {
     return rank(row) == 0;
 }
 
 // Whether x comes before y in the game's order.
-bool comesBefore(const ReportRow& x, const ReportRow& y) {
+bool comesBefore(const SeriesEntry& x, const SeriesEntry& y) {
     if (rank(x) != rank(y)) return rank(x) < rank(y);
     if (!played(x)) return false;
     if (x.facts.turnAsRead != y.facts.turnAsRead) return x.facts.turnAsRead < y.facts.turnAsRead;
     return x.facts.playSeconds < y.facts.playSeconds;
-}
-
-// The game's order as positions into rows; equal saves keep the order given.
-std::vector<std::size_t> gameOrder(const std::vector<ReportRow>& rows) {
-    std::vector<std::size_t> order(rows.size());
-    std::iota(order.begin(), order.end(), std::size_t(0));
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return comesBefore(rows[a], rows[b]); });
-    return order;
 }
 
 std::string shownTime(std::int32_t seconds) {
@@ -52,20 +41,20 @@ std::string shownTime(std::int32_t seconds) {
 }
 
 // One value of the game's identity as text, none where the save does not hold it.
-using IdentityText = std::function<std::optional<std::string>(const ReportRow&)>;
+using IdentityText = std::function<std::optional<std::string>(const SeriesEntry&)>;
 
-std::optional<std::string> versionOf(const ReportRow& row) {
+std::optional<std::string> versionOf(const SeriesEntry& row) {
     if (!row.identity.version) return std::nullopt;
     return saveVersionText(*row.identity.version);
 }
 
-std::optional<std::string> difficultyOf(const ReportRow& row) {
+std::optional<std::string> difficultyOf(const SeriesEntry& row) {
     if (row.identity.difficultyName) return std::string(row.identity.difficultyName->view());
     if (row.identity.difficulty) return "level " + IntToStr(*row.identity.difficulty);
     return std::nullopt;
 }
 
-std::optional<std::string> mapSizeOf(const ReportRow& row) {
+std::optional<std::string> mapSizeOf(const SeriesEntry& row) {
     const SaveIdentity& identity = row.identity;
     std::string text;
     if (identity.worldSizeName)
@@ -79,28 +68,28 @@ std::optional<std::string> mapSizeOf(const ReportRow& row) {
     return text;
 }
 
-std::optional<std::string> fingerprintOf(const ReportRow& row) {
+std::optional<std::string> fingerprintOf(const SeriesEntry& row) {
     if (!row.identity.fingerprint) return std::nullopt;
     return fingerprintText(*row.identity.fingerprint);
 }
 
-std::optional<std::string> seedOf(const ReportRow& row) {
+std::optional<std::string> seedOf(const SeriesEntry& row) {
     if (!row.identity.worldSeed) return std::nullopt;
     return IntToStr(*row.identity.worldSeed);
 }
 
 // The reference of one identity value: the first save in the game's order that holds it.
-std::optional<std::string> firstKnown(const std::vector<const ReportRow*>& ordered,
+std::optional<std::string> firstKnown(const std::vector<const SeriesEntry*>& ordered,
                                       const IdentityText& text) {
-    for (const ReportRow* row : ordered)
-        if (row->loadError.empty())
+    for (const SeriesEntry* row : ordered)
+        if (row->loaded)
             if (std::optional<std::string> value = text(*row)) return value;
     return std::nullopt;
 }
 
-std::optional<std::uint32_t> firstRules(const std::vector<const ReportRow*>& ordered) {
-    for (const ReportRow* row : ordered)
-        if (row->loadError.empty() && row->identity.rules) return row->identity.rules;
+std::optional<std::uint32_t> firstRules(const std::vector<const SeriesEntry*>& ordered) {
+    for (const SeriesEntry* row : ordered)
+        if (row->loaded && row->identity.rules) return row->identity.rules;
     return std::nullopt;
 }
 
@@ -123,14 +112,14 @@ struct Reference {
     std::optional<std::uint32_t> rules;
 };
 
-Reference referenceOf(const std::vector<const ReportRow*>& ordered) {
+Reference referenceOf(const std::vector<const SeriesEntry*>& ordered) {
     return {firstKnown(ordered, fingerprintOf), firstKnown(ordered, seedOf),
             firstKnown(ordered, versionOf),     firstKnown(ordered, difficultyOf),
             firstKnown(ordered, mapSizeOf),     firstRules(ordered)};
 }
 
 // Which values of the game's identity a row holds, one bit per member of Reference.
-std::bitset<6> identityHeld(const ReportRow& row) {
+std::bitset<6> identityHeld(const SeriesEntry& row) {
     const Reference own = referenceOf({&row});
     std::bitset<6> held;
     held[0] = own.fingerprint.has_value();
@@ -149,13 +138,13 @@ std::optional<std::string> differs(std::string_view what, const std::optional<st
     return std::string(what) + ' ' + *now + ", not " + *first;
 }
 
-std::vector<ContinuityFlag> flagsOf(const ReportRow& row, const ReportRow* previous,
+std::vector<ContinuityFlag> flagsOf(const SeriesEntry& row, const SeriesEntry* previous,
                                     const Reference& reference) {
     std::vector<ContinuityFlag> flags;
     const auto flag = [&](Continuity kind, std::string reason) {
         flags.push_back({kind, std::move(reason)});
     };
-    if (!row.loadError.empty()) {
+    if (!row.loaded) {
         flag(Continuity::NotWhole, "not loaded");
         return flags;
     }
@@ -178,8 +167,8 @@ std::vector<ContinuityFlag> flagsOf(const ReportRow& row, const ReportRow* previ
                                            shownTime(before.playSeconds) + " at turn " +
                                            IntToStr(before.turnAsRead));
     }
-    if (previous && previous->loadError.empty() && row.facts.reloadSection &&
-        previous->facts.reloadSection && row.facts.reloads < previous->facts.reloads)
+    if (previous && previous->loaded && row.facts.reloadSection && previous->facts.reloadSection &&
+        row.facts.reloads < previous->facts.reloads)
         flag(Continuity::ReloadsBack,
              IntToStr(row.facts.reloads) + " reloads, below " + IntToStr(previous->facts.reloads) +
                  (played(*previous) ? " at turn " + IntToStr(previous->facts.turnAsRead) : ""));
@@ -195,7 +184,7 @@ std::vector<ContinuityFlag> flagsOf(const ReportRow& row, const ReportRow* previ
     change(differs("map size", mapSizeOf(row), reference.mapSize));
     if (!changes.empty()) flag(Continuity::Changed, std::move(changes));
 
-    if (previous && previous->loadError.empty()) {
+    if (previous && previous->loaded) {
         const FootprintMarks before = footprintMarks(previous->identity.footprint);
         std::string marks;
         for (const std::string_view mark : footprintMarks(row.identity.footprint))
@@ -209,7 +198,7 @@ std::vector<ContinuityFlag> flagsOf(const ReportRow& row, const ReportRow* previ
     return flags;
 }
 
-SeriesInterval intervalOf(const ReportRow& row, const ReportRow& previous,
+SeriesInterval intervalOf(const SeriesEntry& row, const SeriesEntry& previous,
                           const ReloadParameters& parameters) {
     SeriesInterval interval;
     interval.turnsPlayed = std::int64_t(row.facts.turnAsRead) - previous.facts.turnAsRead;
@@ -228,8 +217,9 @@ SeriesInterval intervalOf(const ReportRow& row, const ReportRow& previous,
 }
 
 // The place of row in series number after previous (none for the first save).
-SeriesPlace placeAfter(const ReportRow& row, const ReportRow* previous, const Reference& reference,
-                       std::int32_t number, const ReloadParameters& parameters) {
+SeriesPlace placeAfter(const SeriesEntry& row, const SeriesEntry* previous,
+                       const Reference& reference, std::int32_t number,
+                       const ReloadParameters& parameters) {
     SeriesPlace at;
     at.series = number;
     if (previous) at.previous = previous->file;
@@ -237,21 +227,6 @@ SeriesPlace placeAfter(const ReportRow& row, const ReportRow* previous, const Re
         at.interval = intervalOf(row, *previous, parameters);
     at.flags = flagsOf(row, previous, reference);
     return at;
-}
-
-// The place of each row of rows, in the game's order (order), in series number.
-void place(std::vector<ReportRow>& rows, const std::vector<std::size_t>& order, std::int32_t number,
-           const ReloadParameters& parameters) {
-    std::vector<const ReportRow*> ordered;
-    for (const std::size_t i : order)
-        ordered.push_back(&rows[i]);
-    const Reference reference = referenceOf(ordered);
-    std::vector<SeriesPlace> places(rows.size());
-    for (std::size_t k = 0; k < order.size(); ++k)
-        places[order[k]] = placeAfter(rows[order[k]], k > 0 ? ordered[k - 1] : nullptr, reference,
-                                      number, parameters);
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        rows[i].series = std::move(places[i]);
 }
 
 }  // namespace
@@ -278,46 +253,54 @@ std::string_view continuityName(Continuity flag) {
     return {};
 }
 
-std::vector<std::size_t> seriesOrder(const std::vector<ReportRow>& rows) {
-    return gameOrder(rows);
+std::vector<std::size_t> seriesOrder(std::span<const SeriesEntry> saves) {
+    std::vector<std::size_t> order(saves.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return comesBefore(saves[a], saves[b]); });
+    return order;
 }
 
-std::vector<ReportRow> judgeSeries(std::vector<ReportRow> rows, std::int32_t number,
-                                   const ReloadParameters& parameters) {
-    const std::vector<std::size_t> order = gameOrder(rows);
-    place(rows, order, number, parameters);
-    std::vector<ReportRow> ordered;
-    ordered.reserve(rows.size());
+std::vector<SeriesPlace> seriesPlaces(std::span<const SeriesEntry> saves,
+                                      std::span<const std::size_t> order, std::int32_t number,
+                                      const ReloadParameters& parameters) {
+    std::vector<const SeriesEntry*> ordered;
+    ordered.reserve(order.size());
     for (const std::size_t i : order)
-        ordered.push_back(std::move(rows[i]));
-    return ordered;
+        ordered.push_back(&saves[i]);
+    const Reference reference = referenceOf(ordered);
+    std::vector<SeriesPlace> places;
+    places.reserve(ordered.size());
+    for (std::size_t k = 0; k < ordered.size(); ++k)
+        places.push_back(placeAfter(*ordered[k], k > 0 ? ordered[k - 1] : nullptr, reference,
+                                    number, parameters));
+    return places;
 }
 
 SeriesLog::SeriesLog(std::int32_t number, const ReloadParameters& parameters)
     : number_(number), parameters_(parameters) {}
 
-void SeriesLog::addEarlier(ReportRow row) {
-    enter(std::move(row));
+void SeriesLog::addEarlier(SeriesEntry save) {
+    enter(std::move(save));
 }
 
-ReportRow SeriesLog::add(ReportRow row) {
+SeriesPlace SeriesLog::add(SeriesEntry save) {
     const std::optional<std::int32_t> latestTurn = latestTurn_;
-    const std::size_t position = enter(std::move(row));
-    std::vector<const ReportRow*> referenceRows;
-    for (const std::size_t i : referenceRows_)
-        referenceRows.push_back(&seen_[i]);
-    ReportRow judged = seen_.back();
-    judged.series = placeAfter(judged, position > 0 ? &seen_[order_[position - 1]] : nullptr,
-                               referenceOf(referenceRows), number_, parameters_);
-    if (played(judged) && latestTurn && judged.facts.turnAsRead < *latestTurn) {
-        std::vector<ContinuityFlag>& flags = judged.series->flags;
-        const auto at = std::find_if(flags.begin(), flags.end(), [](const ContinuityFlag& f) {
-            return f.flag > Continuity::TurnBack;
-        });
-        flags.insert(at, {Continuity::TurnBack, "turn " + IntToStr(judged.facts.turnAsRead) +
-                                                    " after turn " + IntToStr(*latestTurn)});
+    const std::size_t position = enter(std::move(save));
+    std::vector<const SeriesEntry*> referenceSaves;
+    for (const std::size_t i : referenceSaves_)
+        referenceSaves.push_back(&seen_[i]);
+    const SeriesEntry& added = seen_.back();
+    SeriesPlace at = placeAfter(added, position > 0 ? &seen_[order_[position - 1]] : nullptr,
+                                referenceOf(referenceSaves), number_, parameters_);
+    if (played(added) && latestTurn && added.facts.turnAsRead < *latestTurn) {
+        const auto before =
+            std::find_if(at.flags.begin(), at.flags.end(),
+                         [](const ContinuityFlag& f) { return f.flag > Continuity::TurnBack; });
+        at.flags.insert(before, {Continuity::TurnBack, "turn " + IntToStr(added.facts.turnAsRead) +
+                                                           " after turn " + IntToStr(*latestTurn)});
     }
-    return judged;
+    return at;
 }
 
 // The game's order is kept as saves come: a save goes after every save it does not come
@@ -325,10 +308,10 @@ ReportRow SeriesLog::add(ReportRow row) {
 // keeps the order given. A new save takes a value of the game's identity only from a save
 // that it comes before, so the first holder of each value is always among the saves that
 // were first holders before and the new save: a handful, whatever the number of saves.
-std::size_t SeriesLog::enter(ReportRow row) {
-    seen_.push_back(std::move(row));
+std::size_t SeriesLog::enter(SeriesEntry save) {
+    seen_.push_back(std::move(save));
     const std::size_t index = seen_.size() - 1;
-    const ReportRow& entered = seen_.back();
+    const SeriesEntry& entered = seen_.back();
     const auto before = [&](std::size_t a, std::size_t b) {
         return comesBefore(seen_[a], seen_[b]);
     };
@@ -337,22 +320,22 @@ std::size_t SeriesLog::enter(ReportRow row) {
     order_.insert(at, index);
 
     if (identityHeld(entered).any()) {
-        referenceRows_.insert(
-            std::upper_bound(referenceRows_.begin(), referenceRows_.end(), index, before), index);
+        referenceSaves_.insert(
+            std::upper_bound(referenceSaves_.begin(), referenceSaves_.end(), index, before), index);
         // Only a save that holds a value none before it holds stands for one.
         std::bitset<6> covered;
         std::vector<std::size_t> standing;
-        for (const std::size_t i : referenceRows_) {
+        for (const std::size_t i : referenceSaves_) {
             const std::bitset<6> held = identityHeld(seen_[i]);
             if ((held & ~covered).any()) standing.push_back(i);
             covered |= held;
         }
-        referenceRows_ = std::move(standing);
+        referenceSaves_ = std::move(standing);
     }
 
     if (played(entered) && (!latestTurn_ || entered.facts.turnAsRead > *latestTurn_))
         latestTurn_ = entered.facts.turnAsRead;
-    if (entered.loadError.empty() && entered.identity.fingerprint) {
+    if (entered.loaded && entered.identity.fingerprint) {
         if (!firstFingerprint_) firstFingerprint_ = entered.identity.fingerprint;
         oneGame_ = oneGame_ && *firstFingerprint_ == *entered.identity.fingerprint;
     }
@@ -363,46 +346,20 @@ bool SeriesLog::oneGame() const {
     return oneGame_;
 }
 
-std::string seriesHeading(std::int32_t number, std::span<const ReportRow> rows) {
-    std::string text = "Series " + IntToStr(number);
-    std::optional<std::string> fingerprint;
-    for (const ReportRow& row : rows)
-        if (!fingerprint && row.loadError.empty()) fingerprint = fingerprintOf(row);
-    text += ": fingerprint " + fingerprint.value_or("unknown") + ", " + IntToStr(rows.size()) +
-            (rows.size() == 1 ? " save, " : " saves, ");
-    std::array<bool, 8> seen{};
-    for (const ReportRow& row : rows)
-        if (row.series)
-            for (const ContinuityFlag& flag : row.series->flags)
-                seen[std::size_t(flag.flag)] = true;
-    if (continuous(rows)) return text + "continuous";
-    text += "not continuous:";
-    bool first = true;
-    for (std::size_t i = 0; i < seen.size(); ++i) {
-        if (!seen[i]) continue;
-        text += first ? " " : ", ";
-        text += continuityName(Continuity(i));
-        first = false;
-    }
-    return text;
-}
-
-std::string continuityText(const ReportRow& row) {
-    if (!row.series) return {};
-    if (row.series->flags.empty()) return row.series->previous ? "continuous" : "first save";
+std::string continuityText(const SeriesPlace& place) {
+    if (place.flags.empty()) return place.previous ? "continuous" : "first save";
     std::string text;
-    for (const ContinuityFlag& flag : row.series->flags)
+    for (const ContinuityFlag& flag : place.flags)
         text += (text.empty() ? "" : "; ") + std::string(continuityName(flag.flag)) + ": " +
                 flag.reason;
     return text;
 }
 
-std::string intervalText(const ReportRow& row) {
-    if (!row.series) return {};
-    if (!row.series->previous) return "first save";
-    const std::string since = "since " + *row.series->previous;
-    if (!row.series->interval) return since;
-    const SeriesInterval& interval = *row.series->interval;
+std::string intervalText(const SeriesPlace& place) {
+    if (!place.previous) return "first save";
+    const std::string since = "since " + *place.previous;
+    if (!place.interval) return since;
+    const SeriesInterval& interval = *place.interval;
     const auto count = [](std::int64_t n, const char* one) {
         return IntToStr(n) + ' ' + one + (n == 1 || n == -1 ? "" : "s");
     };
@@ -414,12 +371,6 @@ std::string intervalText(const ReportRow& row) {
                                                      : "error: " + interval.controlError);
     return text + "max " + IntToStr(interval.verdict->allowance) + ", " +
            std::string(lightName(interval.verdict->light));
-}
-
-bool continuous(std::span<const ReportRow> rows) {
-    for (const ReportRow& row : rows)
-        if (row.series && !row.series->flags.empty()) return false;
-    return true;
 }
 
 }  // namespace vexmoor::core

@@ -21,8 +21,8 @@
 #include "app/folders/FolderListing.h"
 #include "core/ReportRow.h"
 #include "core/SaveImage.h"
-#include "core/SaveSeries.h"
 #include "core/SeriesGroups.h"
+#include "core/SeriesRows.h"
 #include "savefile/FilePath.h"
 #include "savefile/ZipArchiveFile.h"
 

@@ -673,12 +673,13 @@ void MainWindow::startSeries(const QList<QByteArray>& saves) {
         try {
             readSaveFile(*image, path);
             image->commitLoad();
-            series_->addEarlier(core::judgedRow(
+            series_->addEarlier(core::seriesEntry(core::judgedRow(
                 seriesName(path), {},
                 core::readSave(image->data(), image->size(), image->decodeOutcome()),
-                parametersOrInitial()));
+                parametersOrInitial())));
         } catch (const AppError& e) {
-            series_->addEarlier(core::unloadedRow(seriesName(path), e.message().toStdString()));
+            series_->addEarlier(
+                core::seriesEntry(core::unloadedRow(seriesName(path), e.message().toStdString())));
         }
     }
 }
@@ -686,9 +687,10 @@ void MainWindow::startSeries(const QList<QByteArray>& saves) {
 void MainWindow::showSeriesPlace(const QByteArray& file) {
     if (!series_) return;
     series_->setParameters(parametersOrInitial());
-    const core::ReportRow row = series_->add(core::judgedRow(
+    core::ReportRow row = core::judgedRow(
         seriesName(file), {}, core::readSave(image_.data(), image_.size(), image_.decodeOutcome()),
-        parametersOrInitial()));
+        parametersOrInitial());
+    row.series = series_->add(core::seriesEntry(row));
     details_->showSeriesPlace(series_->oneGame() ? &row : nullptr);
     fitBelowForm(formAreaHeight());
 }

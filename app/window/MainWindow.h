@@ -12,7 +12,7 @@
 #include "core/ReloadControl.h"
 #include "core/SaveImage.h"
 #include "core/SaveIntegrity.h"
-#include "core/SaveSeries.h"
+#include "core/SeriesRows.h"
 
 class QAction;
 class QLabel;

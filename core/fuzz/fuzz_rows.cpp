@@ -16,7 +16,7 @@
 #include "core/SaveFingerprint.h"
 #include "core/SaveImage.h"
 #include "core/SaveIntegrity.h"
-#include "core/SaveSeries.h"
+#include "core/SeriesRows.h"
 #include "core/fuzz/BuiltSave.h"
 #include "core/fuzz/FuzzInput.h"
 #include "core/fuzz/RowForms.h"
@@ -165,7 +165,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         checkForms(row);
     core::seriesHeading(1, series);
     core::SeriesLog log(2, parameters);
-    for (const core::ReportRow& row : rows)
-        checkForms(log.add(row));
+    for (core::ReportRow row : rows) {
+        row.series = log.add(core::seriesEntry(row));
+        checkForms(row);
+    }
     return 0;
 }

@@ -32,8 +32,8 @@
 #include "core/SaveFileName.h"
 #include "core/SaveImage.h"
 #include "core/SaveIntegrity.h"
-#include "core/SaveSeries.h"
 #include "core/SeriesGroups.h"
+#include "core/SeriesRows.h"
 #include "web/engine/JsonText.h"
 
 namespace {
