@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/common/AppError.h"
-#include "core/CoreError.h"
-#include "core/ZipEntryImage.h"
+#include "common/AppError.h"
+#include "core/format/ZipEntryImage.h"
+#include "core/util/CoreError.h"
 #include "savefile/FilePath.h"
 
 namespace vexmoor {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "core/SaveImage.h"
-#include "core/ZipArchive.h"
+#include "core/format/SaveImage.h"
+#include "core/format/ZipArchive.h"
 #include "savefile/SystemCalls.h"
 
 namespace vexmoor {

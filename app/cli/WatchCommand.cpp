@@ -15,12 +15,12 @@
 #include "app/cli/ReportOptions.h"
 #include "app/cli/ReportRowLoader.h"
 #include "app/cli/StopSignals.h"
-#include "app/common/AppError.h"
 #include "app/folders/FolderWatcher.h"
-#include "core/ReportRow.h"
-#include "core/SaveImage.h"
-#include "core/SeriesRows.h"
-#include "core/Utf8Text.h"
+#include "common/AppError.h"
+#include "core/format/SaveImage.h"
+#include "core/report/ReportRow.h"
+#include "core/report/SeriesRows.h"
+#include "core/util/Utf8Text.h"
 
 namespace vexmoor {
 

@@ -4,9 +4,9 @@
 #include <QLabel>
 #include <string_view>
 
-#include "core/FactTexts.h"
-#include "core/ReportRow.h"
-#include "core/SeriesRows.h"
+#include "core/report/FactTexts.h"
+#include "core/report/ReportRow.h"
+#include "core/report/SeriesRows.h"
 
 namespace vexmoor {
 

@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "core/CompetitionProfile.h"
-#include "core/CoreError.h"
-#include "core/NumberText.h"
-#include "core/ReportRow.h"
-#include "core/SaveFingerprint.h"
-#include "core/SaveImage.h"
-#include "core/SaveIntegrity.h"
-#include "core/SeriesRows.h"
+#include "core/format/SaveFingerprint.h"
+#include "core/format/SaveImage.h"
+#include "core/format/SaveIntegrity.h"
 #include "core/fuzz/BuiltSave.h"
 #include "core/fuzz/FuzzInput.h"
 #include "core/fuzz/RowForms.h"
+#include "core/judge/CompetitionProfile.h"
+#include "core/report/ReportRow.h"
+#include "core/report/SeriesRows.h"
+#include "core/util/CoreError.h"
+#include "core/util/NumberText.h"
 
 using namespace vexmoor;
 using fuzzing::Bytes;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Lamp.h"
-#include "core/ReportRow.h"
+#include "core/report/Lamp.h"
+#include "core/report/ReportRow.h"
 
 namespace vexmoor::core {
 namespace {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "core/ReportRow.h"
-#include "core/SaveImage.h"
-#include "core/SaveIntegrity.h"
-#include "core/SeriesRows.h"
+#include "core/format/SaveImage.h"
+#include "core/format/SaveIntegrity.h"
+#include "core/report/ReportRow.h"
+#include "core/report/SeriesRows.h"
 #include "tests/support/SeriesSaves.h"
 
 namespace vexmoor::core {

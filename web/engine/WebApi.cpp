@@ -16,24 +16,24 @@
 #include <string_view>
 #include <vector>
 
-#include "core/CompetitionProfile.h"
-#include "core/CoreError.h"
-#include "core/Explode.h"
-#include "core/FactTexts.h"
-#include "core/FileMessages.h"
-#include "core/FileTimeText.h"
-#include "core/FormTexts.h"
-#include "core/Lamp.h"
-#include "core/NumberText.h"
-#include "core/ReadingToken.h"
-#include "core/ReloadControl.h"
-#include "core/ReportRow.h"
-#include "core/SaveFacts.h"
-#include "core/SaveFileName.h"
-#include "core/SaveImage.h"
-#include "core/SaveIntegrity.h"
-#include "core/SeriesGroups.h"
-#include "core/SeriesRows.h"
+#include "core/format/Explode.h"
+#include "core/format/ReadingToken.h"
+#include "core/format/SaveFacts.h"
+#include "core/format/SaveFileName.h"
+#include "core/format/SaveImage.h"
+#include "core/format/SaveIntegrity.h"
+#include "core/judge/CompetitionProfile.h"
+#include "core/judge/ReloadControl.h"
+#include "core/judge/SeriesGroups.h"
+#include "core/report/FactTexts.h"
+#include "core/report/FormTexts.h"
+#include "core/report/Lamp.h"
+#include "core/report/ReportRow.h"
+#include "core/report/SeriesRows.h"
+#include "core/util/CoreError.h"
+#include "core/util/FileMessages.h"
+#include "core/util/FileTimeText.h"
+#include "core/util/NumberText.h"
 #include "web/engine/JsonText.h"
 
 namespace {
@@ -76,7 +76,7 @@ std::int64_t fileLength(double length) {
 }
 
 // What a load read besides the statistics travels through the page as a token
-// (core/ReadingToken.h): checked data, good in every engine of this build. A token that no
+// (core/format/ReadingToken.h): checked data, good in every engine of this build. A token that no
 // engine wrote throws its reason, which the call answers as its error.
 using core::readingToken;
 
@@ -105,7 +105,7 @@ std::string detailsJson(const core::SaveReading& reading) {
     return json + "]";
 }
 
-// What a person sees of a verdict (core/Lamp.h): {state, light (the colour's name, "none"
+// What a person sees of a verdict (core/report/Lamp.h): {state, light (the colour's name, "none"
 // without one), words}, and the colour's name in words where it shows one.
 std::string lampJson(const core::Lamp& lamp) {
     JsonText json;
@@ -452,7 +452,7 @@ EMSCRIPTEN_KEEPALIVE const char* vx_report_unloaded(Engine* engine, const char* 
 
 // The message of a file the page could not read, in the command's words: "Cannot read
 // "NAME": REASON", the reason the core's for a file that changed while it was read when
-// changed is not 0 (core/FileMessages.h).
+// changed is not 0 (core/util/FileMessages.h).
 EMSCRIPTEN_KEEPALIVE const char* vx_cannot_read(Engine* engine, const char* name,
                                                 const char* reason, int changed) {
     const std::string_view why = changed ? core::kFileChangedWhileRead : std::string_view(reason);
