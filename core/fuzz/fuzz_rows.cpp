@@ -96,8 +96,10 @@ void checkForms(const core::ReportRow& row) {
         }
     for (const std::string_view key : core::detailKeys())
         core::notedText(row, key);
-    core::intervalText(row);
-    core::continuityText(row);
+    if (row.series) {
+        core::intervalText(*row.series);
+        core::continuityText(*row.series);
+    }
 }
 
 }  // namespace
