@@ -11,7 +11,7 @@
 
 namespace vexmoor {
 
-// Whether a path names a zip archive by its name: it ends in ".zip" in any ASCII case.
+// Whether a path names a zip archive by its name (core::isZipFileName: ".zip" in any case).
 bool isZipName(const QByteArray& path);
 
 // An entry of an archive named as "ARCHIVE.zip:PATH": the archive, the entry's name.

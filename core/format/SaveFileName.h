@@ -22,4 +22,18 @@ constexpr bool isSaveFileName(std::string_view name) {
     return true;
 }
 
+// Whether a name given to a report stands for a zip archive, read as a folder of saves: it
+// ends in ".zip" in any case, after at least one byte.
+constexpr bool isZipFileName(std::string_view name) {
+    constexpr std::string_view kExtension = ".zip";
+    if (name.size() <= kExtension.size()) return false;
+    const std::string_view end = name.substr(name.size() - kExtension.size());
+    for (std::size_t i = 0; i < kExtension.size(); ++i) {
+        const char c = end[i];
+        const char lower = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+        if (lower != kExtension[i]) return false;
+    }
+    return true;
+}
+
 }  // namespace vexmoor::core

@@ -15,4 +15,10 @@ inline constexpr std::string_view kFileChangedWhileRead = "the file changed whil
 // file name), reason in the system's or the browser's words.
 std::string cannotReadMessage(std::string_view name, std::string_view reason);
 
+// A zip archive that cannot be read (its row's message): "Cannot read the archive "NAME":
+// REASON", and one whose central directory ends early, after the rows of the entries
+// before: "Cannot read the archive "NAME" whole: FAULT" (core::ZipDirectory::fault).
+std::string cannotReadArchiveMessage(std::string_view name, std::string_view reason);
+std::string archiveNotWholeMessage(std::string_view name, std::string_view fault);
+
 }  // namespace vexmoor::core

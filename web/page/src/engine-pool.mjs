@@ -57,17 +57,20 @@ export class EnginePool {
   }
 
   // One save of a batch: request() makes the message when a worker takes it (so that it
-  // carries the parameters that hold then).
-  read(file, request, { signal } = {}) {
-    return this.#job({ file, request, signal }, (job) => {
+  // carries the parameters that hold then). bytes: what the worker holds of the file (an
+  // archive's entry's), when not the whole file.
+  read(file, request, { signal, bytes = file.size } = {}) {
+    return this.#job({ file, request, signal, bytes }, (job) => {
       this.#queue.push(job);
       this.#dispatch();
     });
   }
 
-  // One save alone ({kind: "load", file, name, image}), at once.
+  // One save alone ({kind: "load", file, name, image}, with zip and fileTime for an
+  // archive's entry), at once.
   load(message, { signal } = {}) {
-    return this.#job({ file: message.file, request: () => message, signal, single: true }, (job) => {
+    const bytes = message.zip ? message.zip.bytes : message.file.size;
+    return this.#job({ file: message.file, request: () => message, signal, bytes, single: true }, (job) => {
       this.#single ||= this.#start();
       this.#post(this.#single, job);
     });
@@ -96,8 +99,8 @@ export class EnginePool {
     return entry;
   }
 
-  #roomFor(entry, file) {
-    return entry.busy === 0 || (entry.busy < savesPerWorker && entry.bytes + file.size <= bytesPerWorker);
+  #roomFor(entry, job) {
+    return entry.busy === 0 || (entry.busy < savesPerWorker && entry.bytes + job.bytes <= bytesPerWorker);
   }
 
   #nextQueued() {
@@ -108,7 +111,7 @@ export class EnginePool {
   #dispatch() {
     for (let slot = 0; slot < this.#slots.length && this.#nextQueued(); ++slot) {
       const entry = (this.#slots[slot] ||= this.#start());
-      for (let job = this.#nextQueued(); job && this.#roomFor(entry, job.file); job = this.#nextQueued()) {
+      for (let job = this.#nextQueued(); job && this.#roomFor(entry, job); job = this.#nextQueued()) {
         this.#queue.shift();
         this.#post(entry, job);
       }
@@ -118,7 +121,6 @@ export class EnginePool {
   #post(entry, job) {
     job.id = this.#nextId++;
     job.entry = entry;
-    job.bytes = job.file.size;
     entry.busy += 1;
     entry.bytes += job.bytes;
     entry.jobs.add(job);
@@ -186,7 +188,7 @@ export class EnginePool {
     if (!job || job.entry !== entry) return;
     this.#watchProgress(entry);
     if (message.kind === "unreadable" && !job.handed) {
-      this.#handOver(job, message.length);
+      this.#handOver(job, message.start || 0, message.length);
       return;
     }
     this.#leave(job);
@@ -198,13 +200,13 @@ export class EnginePool {
     this.#dispatch();
   }
 
-  // The page reads the first length bytes of the job's file for its worker, once.
-  async #handOver(job, length) {
+  // The page reads the length bytes from start of the job's file for its worker, once.
+  async #handOver(job, start, length) {
     job.handed = true;
     const entry = job.entry;
     let bytes;
     try {
-      bytes = await job.file.slice(0, length).arrayBuffer();
+      bytes = await job.file.slice(start, start + length).arrayBuffer();
     } catch (e) {
       if (job.answered || job.entry !== entry) return;
       this.#answered(entry, { id: job.id, kind: "failed", message: e && e.message || String(e) });

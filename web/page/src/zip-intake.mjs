@@ -1,0 +1,116 @@
+// Zip archives of saves, read as `vexmoor report ARCHIVE.zip` reads them: by the engine's
+// core (ZipArchive, ZipEntryImage) from slices of the File, never the whole file. The page
+// lists an archive's saves (archiveEntries), each a batch entry as a folder's save is; a
+// worker reads one entry's save (readArchived, then loadArchived): its local header and
+// data alone, a stored entry as it is, a deflated one expanded by the browser's
+// DecompressionStream("deflate-raw") where it has one and else by the core's Inflate. The
+// core checks each entry before a byte of it is read (its sizes against the save's
+// limits); a stream that the browser refuses or that expands to more or fewer bytes than
+// the directory says, or whose CRC-32 fails, is read again by the core, whose reason is
+// the command's.
+
+// Asks the engine (ask(slices)) until it needs no more bytes: each {need: {start, length}}
+// is read (read(start, length), a promise of the bytes) and given with those before.
+async function withSlices(ask, read, slices = []) {
+  for (let round = 0; ; ++round) {
+    const answer = ask(slices);
+    // The archive's tail, its zip64 end, its directory: never more than three reads.
+    if (!answer.need || round === 4) return answer.need ? { error: "the archive's bytes were not read" } : answer;
+    const { start, length } = answer.need;
+    slices.push({ start, bytes: await read(start, length) });
+  }
+}
+
+const readerOf = (file) => async (start, length) =>
+  new Uint8Array(await file.slice(start, start + length).arrayBuffer());
+
+// The batch entries of the saves in the archive `file`, its rows named `name/PATH`: {file,
+// name, series, fileTime, zip: {entry, archive, bytes}} (entry the engine's token, archive
+// the archive's name, bytes the entry's compressed size), each folder in the archive a
+// series; and the archive's own row ({file, name, series, error}) where it cannot be read,
+// or after its saves where its directory ends early.
+export async function archiveEntries(engine, file, name) {
+  let listed;
+  try {
+    listed = await withSlices((slices) => engine.zipSaves(name, file, slices), readerOf(file));
+  } catch (error) {
+    listed = engine.cannotReadArchive(name, error);
+  }
+  const own = (error) => ({ file, name, series: listed.series, error });
+  if (listed.error) return [own(listed.error)];
+  const saves = listed.saves.map((save) => ({ file, name: save.file, series: save.series,
+    fileTime: save.fileTime, zip: { entry: save.entry, archive: name, bytes: save.bytes } }));
+  return listed.fault ? [...saves, own(listed.fault)] : saves;
+}
+
+// DecompressionStream("deflate-raw"), which Chrome and Edge before 103, Firefox before 113
+// and Safari before 16.4 lack.
+export function browserInflates() {
+  try {
+    // eslint-disable-next-line compat/compat -- guarded: the core's Inflate where it throws
+    return typeof DecompressionStream === "function" && Boolean(new DecompressionStream("deflate-raw"));
+  } catch {
+    return false;
+  }
+}
+
+// The `size` bytes a raw deflate stream expands to in the browser; null where it refuses
+// the stream or it expands to more (no more than a chunk beyond size is ever held) or fewer.
+export async function browserInflate(compressed, size) {
+  // eslint-disable-next-line compat/compat -- only where browserInflates()
+  const inflating = new DecompressionStream("deflate-raw");
+  const reader = new Blob([compressed]).stream().pipeThrough(inflating).getReader();
+  const out = new Uint8Array(size);
+  let filled = 0;
+  try {
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) return filled === size ? out : null;
+      if (value.length > size - filled) {
+        reader.cancel().catch(() => {});
+        return null;
+      }
+      out.set(value, filled);
+      filled += value.length;
+    }
+  } catch {
+    return null;
+  }
+}
+
+// The first step of reading an entry's save (request: {file, name, zip, separator, bytes}),
+// which a worker takes as soon as the request comes: the entry checked and its bytes read,
+// {slices}; or what loading it gives already ({error}, where it is refused before a byte
+// is read); or {unreadable: {start, length}}, where the browser lets the page read the
+// archive but not this worker (the page reads those bytes and sends them as `bytes`).
+export async function readArchived(engine, request) {
+  const { file, name, zip, separator } = request;
+  const first = engine.zipLoad(zip.entry, name, file.size, [], separator);
+  if (!first.need) return { loaded: first };
+  const { start, length } = first.need;
+  if (request.bytes) return { slices: [{ start, bytes: new Uint8Array(request.bytes) }] };
+  try {
+    return { slices: [{ start, bytes: await readerOf(file)(start, length) }] };
+  } catch (e) {
+    if (e && e.name === "NotReadableError") return { unreadable: first.need };
+    return { loaded: { error: engine.cannotReadArchive(zip.archive, e).error } };
+  }
+}
+
+// The entry's save into the engine, from what readArchived gave: what load() gives, or
+// {error}. inflate(compressed, size): the browser's expansion, or null to leave deflated
+// entries to the core.
+export async function loadArchived(engine, request, read, inflate = browserInflates() ? browserInflate : null) {
+  if (read.loaded) return read.loaded;
+  const { file, name, zip, separator } = request;
+  const data = inflate ? engine.zipData(zip.entry, file.size, read.slices) : {};
+  if (data.deflated) {
+    const [{ start, bytes }] = read.slices;
+    const compressed = bytes.subarray(data.dataAt - start, data.dataAt - start + data.compressed);
+    const expanded = compressed.length === data.compressed ? await inflate(compressed, data.size) : null;
+    const loaded = expanded && engine.zipLoadExpanded(zip.entry, name, expanded, separator);
+    if (loaded && !loaded.retry) return loaded;
+  }
+  return withSlices((slices) => engine.zipLoad(zip.entry, name, file.size, slices, separator),
+    readerOf(file), read.slices);
+}
