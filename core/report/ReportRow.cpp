@@ -145,21 +145,6 @@ Value footprintValue(const ReportRow& row) {
     return listValue({marks.begin(), marks.end()}, ";");
 }
 
-// The start files and asked-for saves a verdict names: "start file Open, save 4000 BC".
-std::string matchedText(const ProfileVerdict& verdict) {
-    std::string text;
-    const auto add = [&text](std::string_view what, const auto& names) {
-        if (!names || names->empty()) return;
-        if (!text.empty()) text += ", ";
-        text += std::string(what) + ' ';
-        for (std::size_t i = 0; i < names->size(); ++i)
-            text += (i > 0 ? " or " : "") + (*names)[i];
-    };
-    add("start file", verdict.startFiles);
-    add("save", verdict.saves);
-    return text;
-}
-
 // JSON: {"name", "ok", "reasons"}, with "startFiles" and "saves" where the profile names
 // them; CSV and the table: "ok" or "failed: " with the reasons, the start files and saves
 // matched in brackets after "ok" or "failed" ("ok (start file Open)").
@@ -175,7 +160,7 @@ Value profileValue(const ReportRow& row) {
                 listValue({verdict.startFiles->begin(), verdict.startFiles->end()}, "").json;
     if (verdict.saves)
         json += ",\"saves\":" + listValue({verdict.saves->begin(), verdict.saves->end()}, "").json;
-    const std::string matched = matchedText(verdict);
+    const std::string matched = profileMatchedText(verdict);
     const std::string word =
         std::string(verdict.ok ? "ok" : "failed") + (matched.empty() ? "" : " (" + matched + ')');
     return Composite{json + '}', verdict.ok ? word : word + ": " + reasons.csv};
@@ -678,6 +663,20 @@ std::vector<RowKind> rowKinds(const ReportRow& row) {
     std::vector<RowKind> kinds{*rowKindOf(rowLamp(row).state)};
     if (row.profile && !row.profile->ok) kinds.push_back(RowKind::ProfileFailed);
     return kinds;
+}
+
+std::string profileMatchedText(const ProfileVerdict& verdict) {
+    std::string text;
+    const auto add = [&text](std::string_view what, const auto& names) {
+        if (!names || names->empty()) return;
+        if (!text.empty()) text += ", ";
+        text += std::string(what) + ' ';
+        for (std::size_t i = 0; i < names->size(); ++i)
+            text += (i > 0 ? " or " : "") + (*names)[i];
+    };
+    add("start file", verdict.startFiles);
+    add("save", verdict.saves);
+    return text;
 }
 
 void checkRowProfile(ReportRow& row, const CompetitionProfile& profile) {

@@ -60,6 +60,10 @@ std::vector<RowKind> rowKinds(const ReportRow& row);
 // loaded has no save to check).
 void checkRowProfile(ReportRow& row, const CompetitionProfile& profile);
 
+// The start files and asked-for saves a verdict names, as the profile's column writes them
+// in brackets after "ok" or "failed": "start file Open, save 4000 BC" ("" for none).
+std::string profileMatchedText(const ProfileVerdict& verdict);
+
 // Whether the table and the CSV have the profile's column: only in a report with a
 // profile, so that the output without one stays as it was. JSON always has the key
 // (null without a verdict).

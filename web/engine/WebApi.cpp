@@ -183,11 +183,13 @@ std::string describe(const core::SaveReading& reading, const char* decimalSepara
 
 // A competition's verdict: profileName, profileOk and profileReasons, and where the profile
 // names them, the start files (profileStartFiles) and asked-for saves (profileSaves) the
-// save matched.
+// save matched, and those in the words of the profile's column (profileMatched: "start
+// file Open, save 4000 BC"; "" for none).
 JsonText& addProfile(JsonText& json, const core::ProfileVerdict& verdict) {
     json.add("profileName", verdict.name)
         .add("profileOk", verdict.ok)
-        .add("profileReasons", verdict.reasons);
+        .add("profileReasons", verdict.reasons)
+        .add("profileMatched", core::profileMatchedText(verdict));
     if (verdict.startFiles) json.add("profileStartFiles", *verdict.startFiles);
     if (verdict.saves) json.add("profileSaves", *verdict.saves);
     return json;

@@ -140,7 +140,8 @@ class VexmoorEngine {
   }
 
   // A loaded save (its reading token, as load() gave it) against a profile's text that
-  // readProfile() took: {profileName, profileOk, profileReasons}.
+  // readProfile() took: {profileName, profileOk, profileReasons, profileMatched} and, where
+  // the profile names them, profileStartFiles and profileSaves (the names matched).
   checkProfile(profileText, reading) {
     return this.#call("vx_check_profile", ["string", "string"], [profileText, reading]);
   }

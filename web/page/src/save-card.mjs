@@ -166,7 +166,8 @@ export class SaveCard {
     download(new Blob([save.image], { type: "application/octet-stream" }), name.slice(name.lastIndexOf("/") + 1));
   }
 
-  // The profile's verdict on the save on show, beside the lamp: met, or each rule broken.
+  // The profile's verdict on the save on show, beside the lamp: met, or each rule broken,
+  // and which of the profile's start files and saves it is.
   showProfileVerdict() {
     const box = $("profileVerdict");
     const verdict = this.profile && this.#save
@@ -183,12 +184,16 @@ export class SaveCard {
     const said = document.createElement("span");
     said.append(verdict.profileOk ? words("✓ meets the profile", "соответствует профилю")
       : words("✗ fails the profile", "не соответствует профилю"));
+    // The start file and the asked-for save it is, in the words of the profile's column.
+    const matched = document.createElement("span");
+    matched.className = "matched";
+    matched.textContent = verdict.profileMatched;
     const reasons = document.createElement("ul");
     for (const reason of verdict.profileReasons) {
       const li = document.createElement("li");
       li.textContent = reason;
       reasons.append(li);
     }
-    box.replaceChildren(name, " ", said, ...(verdict.profileReasons.length ? [reasons] : []));
+    box.replaceChildren(name, " ", said, ...(verdict.profileMatched ? [": ", matched] : []), ...(verdict.profileReasons.length ? [reasons] : []));
   }
 }
