@@ -1,7 +1,7 @@
 // The page against `vexmoor report` on the same files, in headless Chromium: a batch of
 // 1,000 saves (time, longest gap between frames, keystroke answers, the page process's peak
-// memory) and one 12 MB save, plain and compressed, on a warmed page. Not a test: prints
-// each figure beside its target.
+// memory), the same saves in one zip archive, and one 12 MB save, plain and compressed, on
+// a warmed page. Not a test: prints each figure beside its target.
 //   node page-bench.mjs WEB_DIR VEXMOOR SAVES_DIR PLAIN_12MB COMPRESSED_12MB
 import { spawnSync } from "node:child_process";
 import { linkSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
@@ -83,6 +83,14 @@ async function openPage() {
   return page;
 }
 
+// The CSV the page offers, as text.
+async function offeredCsv(page) {
+  const [download] = await Promise.all([page.waitForEvent("download"), page.click("#downloadCsv")]);
+  const chunks = [];
+  for await (const chunk of await download.createReadStream()) chunks.push(chunk);
+  return Buffer.concat(chunks).toString("utf8");
+}
+
 // --- a batch of 1,000 saves ------------------------------------------------------------
 
 const command = commandMs(["report", "--csv", "--jobs", "2", ...names], work, 3);
@@ -141,10 +149,36 @@ const batch = await page.evaluate(() => ({ done: window.bench.done, gaps: window
 const peak = memory.stop();
 // The CSV is the command's, once the parameters are back as the command's.
 await page.fill("#days", "30");
-const [download] = await Promise.all([page.waitForEvent("download"), page.click("#downloadCsv")]);
-const chunks = [];
-for await (const chunk of await download.createReadStream()) chunks.push(chunk);
-const csvSame = Buffer.concat(chunks).toString("utf8") === command.stdout;
+const csvSame = (await offeredCsv(page)) === command.stdout;
+
+// --- the same 1,000 saves in one zip archive ---------------------------------------------
+
+// Deflated by Info-ZIP's zip, as a player's archiver makes them: the page lists the archive
+// and reads each save's own bytes. The time from the choice to the last row drawn.
+const zipped = spawnSync("zip", ["-q", "-X", "saves.zip", ...names], { cwd: work, encoding: "utf8" });
+if (zipped.status !== 0) throw new Error(`zip: ${zipped.stderr}`);
+const zipCommand = commandMs(["report", "--csv", "--jobs", "2", "saves.zip"], work, 3);
+const zipPage = await openPage();
+const zipMemory = sampleRenderers(marker);
+await zipPage.evaluate(() => {
+  window.zipDone = new Promise((resolve) => {
+    document.getElementById("batch").addEventListener("change", () => {
+      const start = performance.now();
+      const observer = new MutationObserver(() => {
+        if (document.body.dataset.pending === "0" && !document.getElementById("downloadCsv").disabled) {
+          observer.disconnect();
+          resolve(performance.now() - start);
+        }
+      });
+      observer.observe(document.body, { attributes: true, subtree: true, attributeFilter: ["disabled", "data-pending"] });
+    }, { capture: true, once: true });
+  });
+});
+await zipPage.setInputFiles("#batch", join(work, "saves.zip"));
+const zipBatch = { done: await zipPage.evaluate(() => window.zipDone), peak: zipMemory.stop(),
+  size: readFileSync(join(work, "saves.zip")).length };
+zipBatch.csvSame = (await offeredCsv(zipPage)) === zipCommand.stdout;
+await zipPage.close();
 
 // --- one 12 MB save, on a warmed page --------------------------------------------------
 
@@ -232,6 +266,10 @@ line("  CSV the same as the command's", csvSame ? "yes" : "NO", "yes", csvSame);
 for (const s of single) {
   line(`one 12 MB save (${s.what}, ${mb(s.size)} MB file): page / report --csv`, `${ms(s.page)} / ${ms(s.command)} = ${(s.page / s.command).toFixed(2)}x`, "at most 2x", s.page <= 2 * s.command);
 }
+console.log("== the same 1,000 saves in one zip archive (no targets; deflated by zip, each save's bytes read alone)");
+console.log(`page / report --csv --jobs 2 (${mb(zipBatch.size)} MB): ${ms(zipBatch.done)} / ${ms(zipCommand.ms)} = ${(zipBatch.done / zipCommand.ms).toFixed(2)}x`);
+console.log(`  page process's peak private memory: ${mb(zipBatch.peak.private)} MB (resident ${mb(zipBatch.peak.resident)} MB)`);
+line("  CSV the same as the command's", zipBatch.csvSame ? "yes" : "NO", "yes", zipBatch.csvSame);
 console.log("== the browser's reading of the same files alone, in workers, nothing analysed");
 console.log(`1,000 saves in ${poolSize} workers: ${ms(batchRead)} = ${(batchRead / command.ms).toFixed(2)}x the command's whole run`);
 for (const s of single) console.log(`one 12 MB save (${s.what}): ${ms(s.read)} = ${(s.read / s.command).toFixed(2)}x the command's whole run`);

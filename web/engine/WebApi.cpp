@@ -700,12 +700,14 @@ EMSCRIPTEN_KEEPALIVE const char* vx_zip_saves(Engine* engine, const char* archiv
     });
 }
 
-// The row of an archive the page could not read (the browser's reason): {error, series},
-// as vx_zip_saves gives them.
+// The row of an archive the page could not read (the browser's reason, or the core's for a
+// file that changed while it was read when changed is not 0): {error, series}, as
+// vx_zip_saves gives them.
 EMSCRIPTEN_KEEPALIVE const char* vx_cannot_read_archive(Engine* engine, const char* archive,
-                                                        const char* reason) {
+                                                        const char* reason, int changed) {
+    const std::string_view why = changed ? core::kFileChangedWhileRead : std::string_view(reason);
     return answer(engine, JsonText()
-                              .add("error", core::cannotReadArchiveMessage(archive, reason))
+                              .add("error", core::cannotReadArchiveMessage(shownName(archive), why))
                               .add("series", archiveSeries(archive))
                               .finish());
 }

@@ -168,6 +168,20 @@ test("a file its worker may not read is read by the page and handed over, once, 
   assert.deepEqual(await outcomes([promise]), ["answered"]);
 });
 
+test("an archive's entries take their compressed bytes' room, and are handed over from where the worker asks", async () => {
+  const { pool, workers } = scriptedPool(1);
+  const archive = new File(["0123456789"], "a.zip");
+  Object.defineProperty(archive, "size", { value: 100 << 20 });  // as large as an archive of many saves
+  const entry = (name) => pool.read(archive, () => ({ kind: "read", file: archive, name }), { bytes: 5 << 20 });
+  const promises = ["a.zip/1.sav", "a.zip/2.sav"].map(entry);
+  assert.deepEqual(workers[0].messages.map((m) => m.name), ["a.zip/1.sav", "a.zip/2.sav"]);
+  workers[0].onmessage({ data: { id: 2, kind: "unreadable", start: 3, length: 4 } });
+  await tick();
+  assert.equal(new TextDecoder().decode(workers[0].messages[2].bytes), "3456");
+  for (const id of [1, 2]) workers[0].onmessage({ data: { id, kind: "read" } });
+  assert.deepEqual(await outcomes(promises), ["answered", "answered"]);
+});
+
 test("a file the page cannot read either: its request is rejected with the browser's message", async () => {
   const { pool, workers } = scriptedPool(1);
   const file = { name: "gone.sav", size: 10, slice: () => new WorkerUnreadableFile([], "gone.sav") };

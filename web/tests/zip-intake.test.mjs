@@ -60,7 +60,7 @@ async function entryLines(name, inflate) {
       continue;
     }
     const request = { file: entry.file, name: entry.name, zip: entry.zip, separator: "." };
-    const result = await loadArchived(reader, request, await readArchived(reader, request), inflate);
+    const result = await loadArchived(reader, request, await readArchived(reader, request), { inflate });
     const row = { file: entry.name, fileTime: entry.fileTime, reading: result.reading };
     lines.push(result.error ? engine.unloadedRow(entry.name, result.error).csv : engine.reportRow(row, defaults).csv);
   }

@@ -257,9 +257,11 @@ class VexmoorEngine {
       ["string", "number", "number", "number", "number"], [name, file.size, file.lastModified, place, length]));
   }
 
-  // The row of an archive that the page could not read, as the command words it: {error, series}.
-  cannotReadArchive(name, error) {
-    return this.#call("vx_cannot_read_archive", ["string", "string"], [name, reasonOf(error)]);
+  // The row of an archive that the page could not read, as the command words it: {error,
+  // series}; { changed: true } for one that changed while it was read.
+  cannotReadArchive(name, error, { changed = false } = {}) {
+    const reason = changed ? "" : reasonOf(error);
+    return this.#call("vx_cannot_read_archive", ["string", "string", "number"], [name, reason, changed ? 1 : 0]);
   }
 
   // Loads the save of a listed entry (its token), named `file`, of the archive of

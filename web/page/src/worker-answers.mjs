@@ -150,7 +150,7 @@ export function answering(enginePromise, post) {
         post({ id: request.id, kind: "unreadable", length, start }, []);
         return;
       }
-      const result = request.zip ? await loadArchived(engine, request, read)
+      const result = request.zip ? await loadArchived(engine, request, read, { spare })
         : loadFile(engine, read, request.name, request.separator);
       spare.giveBack(read.buffer);
       const { answer, transfer } = answerOf(engine, request, result);

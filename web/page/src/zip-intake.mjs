@@ -54,13 +54,18 @@ export function browserInflates() {
   }
 }
 
-// The `size` bytes a raw deflate stream expands to in the browser; null where it refuses
-// the stream or it expands to more (no more than a chunk beyond size is ever held) or fewer.
-export async function browserInflate(compressed, size) {
+// The `size` bytes a raw deflate stream expands to in the browser, into `buffer` (an
+// ArrayBuffer of at least size bytes); null where it refuses the stream or it expands to
+// more (no more than a chunk beyond size is ever held) or fewer.
+export async function browserInflate(compressed, size, buffer = new ArrayBuffer(size)) {
   // eslint-disable-next-line compat/compat -- only where browserInflates()
   const inflating = new DecompressionStream("deflate-raw");
-  const reader = new Blob([compressed]).stream().pipeThrough(inflating).getReader();
-  const out = new Uint8Array(size);
+  const writer = inflating.writable.getWriter();
+  // The reader below sees every error of the stream; these promises only repeat it.
+  writer.write(compressed).catch(() => {});
+  writer.close().catch(() => {});
+  const reader = inflating.readable.getReader();
+  const out = new Uint8Array(buffer, 0, size);
   let filled = 0;
   try {
     for (;;) {
@@ -80,36 +85,46 @@ export async function browserInflate(compressed, size) {
 
 // The first step of reading an entry's save (request: {file, name, zip, separator, bytes}),
 // which a worker takes as soon as the request comes: the entry checked and its bytes read,
-// {slices}; or what loading it gives already ({error}, where it is refused before a byte
-// is read); or {unreadable: {start, length}}, where the browser lets the page read the
-// archive but not this worker (the page reads those bytes and sends them as `bytes`).
+// {slices}; or what loading it gives already ({loaded: {error}}, where it is refused before
+// a byte is read); or {unreadable: {start, length}}, where the browser lets the page read
+// the archive but not this worker (the page reads those bytes and sends them as `bytes`).
+// The bytes come whole from Blob.arrayBuffer(): Chromium's byte stream of a slice, in a
+// worker, may never answer.
 export async function readArchived(engine, request) {
   const { file, name, zip, separator } = request;
   const first = engine.zipLoad(zip.entry, name, file.size, [], separator);
   if (!first.need) return { loaded: first };
   const { start, length } = first.need;
-  if (request.bytes) return { slices: [{ start, bytes: new Uint8Array(request.bytes) }] };
+  let bytes;
   try {
-    return { slices: [{ start, bytes: await readerOf(file)(start, length) }] };
+    bytes = request.bytes ? new Uint8Array(request.bytes) : await readerOf(file)(start, length);
   } catch (e) {
     if (e && e.name === "NotReadableError") return { unreadable: first.need };
     return { loaded: { error: engine.cannotReadArchive(zip.archive, e).error } };
   }
+  if (bytes.length !== length) return { loaded: { error: engine.cannotReadArchive(zip.archive, null, { changed: true }).error } };
+  return { slices: [{ start, bytes }] };
 }
 
 // The entry's save into the engine, from what readArchived gave: what load() gives, or
-// {error}. inflate(compressed, size): the browser's expansion, or null to leave deflated
-// entries to the core.
-export async function loadArchived(engine, request, read, inflate = browserInflates() ? browserInflate : null) {
+// {error}. inflate(compressed, size, buffer): the browser's expansion (browserInflate), or
+// null to leave deflated entries to the core; spare: the worker's buffers, one lent for it.
+export async function loadArchived(engine, request, read, { inflate = browserInflates() ? browserInflate : null,
+  spare = null } = {}) {
   if (read.loaded) return read.loaded;
   const { file, name, zip, separator } = request;
   const data = inflate ? engine.zipData(zip.entry, file.size, read.slices) : {};
   if (data.deflated) {
     const [{ start, bytes }] = read.slices;
     const compressed = bytes.subarray(data.dataAt - start, data.dataAt - start + data.compressed);
-    const expanded = compressed.length === data.compressed ? await inflate(compressed, data.size) : null;
-    const loaded = expanded && engine.zipLoadExpanded(zip.entry, name, expanded, separator);
-    if (loaded && !loaded.retry) return loaded;
+    const buffer = spare ? spare.take(data.size) : new ArrayBuffer(data.size);
+    try {
+      const expanded = compressed.length === data.compressed ? await inflate(compressed, data.size, buffer) : null;
+      const loaded = expanded && engine.zipLoadExpanded(zip.entry, name, expanded, separator);
+      if (loaded && !loaded.retry) return loaded;
+    } finally {
+      spare?.giveBack(buffer);
+    }
   }
   return withSlices((slices) => engine.zipLoad(zip.entry, name, file.size, slices, separator),
     readerOf(file), read.slices);
