@@ -6,6 +6,7 @@ import assert from "node:assert/strict";
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { describe, test } from "node:test";
+import { deflateRawSync } from "node:zlib";
 
 import { Batch } from "../page/src/batch-model.mjs";
 import { textBytes } from "../page/src/engine-api.mjs";
@@ -22,8 +23,9 @@ const cotm = readFileSync(join(realSavesDir, "cotm162.SAV"));
 const unc = readFileSync(join(realSavesDir, "unc-test.sav"));
 // A submission with every entry a row of its own: saves deflated and stored, in a folder,
 // one named in CP866 as an old Windows archiver writes it, and the faults of a hostile
-// archive (a checksum and sizes that lie, a zip bomb, names that climb out of any folder
-// or are absolute), and a file that is no save.
+// archive (a checksum and sizes that lie, a zip bomb, a damaged stream and one with bytes
+// after its end, names that climb out of any folder or are absolute), and a file that is
+// no save.
 writeFileSync(join(scratch, "submission.zip"), zipArchive([
   { name: "cotm162.SAV", data: cotm },
   { name: "player1/unc-test.sav", data: unc, deflated: false },
@@ -34,6 +36,7 @@ writeFileSync(join(scratch, "submission.zip"), zipArchive([
   { name: "lying.sav", data: unc, size: 1000 },
   { name: "short.sav", data: unc, size: unc.length + 1 },
   { name: "damaged.sav", data: unc, stored: Buffer.from([0xff, 0xff, 0xff]) },
+  { name: "trailing.sav", data: unc, stored: Buffer.concat([deflateRawSync(unc), Buffer.from("junk")]) },
   { name: "../../escape.sav", data: unc },
   { name: "/etc/absolute.sav", data: unc, deflated: false },
   { name: "notes.txt", data: "not a save" },
@@ -78,7 +81,7 @@ describe("an archive's saves", () => {
         assert.deepEqual(lines.map((line) => csvBytes(line).toString("latin1")), expected);
         assert.equal(engine.reportColumns().csvHeader, header);
         // The faults are the rows' own, the saves beside them loaded.
-        assert.equal(lines.filter((line) => line.includes("Cannot load")).length, 5);
+        assert.equal(lines.filter((line) => line.includes("Cannot load")).length, 6);
         assert.match(lines.find((line) => line.startsWith("submission.zip/bomb.sav")),
           /it is too large for a plain save \(200000000 bytes, at most 12000001\)/);
         assert.match(lines.find((line) => line.startsWith("submission.zip/../../escape.sav")), /,258,1340,/);
