@@ -1,7 +1,6 @@
 // Zip archives on the page (zip-intake.mjs) under Node, with the real engine and the page's
 // worker code: an archive's saves, and every fault of a hostile one, give the rows and the
-// CSV of `vexmoor report ARCHIVE.zip`, expanded by the browser's DecompressionStream (Node's
-// here) and by the core alike; its folders are the series of `report --series`.
+// CSV of `vexmoor report ARCHIVE.zip`; its folders are the series of `report --series`.
 import assert from "node:assert/strict";
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
@@ -11,8 +10,7 @@ import { deflateRawSync } from "node:zlib";
 import { Batch } from "../page/src/batch-model.mjs";
 import { textBytes } from "../page/src/engine-api.mjs";
 import { fileEntries, savesInFolder } from "../page/src/intake.mjs";
-import { archiveEntries, browserInflate, browserInflates, loadArchived, readArchived }
-  from "../page/src/zip-intake.mjs";
+import { archiveEntries, loadArchived, readArchived } from "../page/src/zip-intake.mjs";
 import { realSavesDir, scratchDir, vexmoor } from "./support.mjs";
 import { fileOf, inProcessPool, openEngine, readAll } from "./unit-support.mjs";
 import { zipArchive } from "./zip-builder.mjs";
@@ -53,8 +51,8 @@ const command = (args) => vexmoor(["report", "--csv", ...args], scratch, "buffer
 // The page's CSV as the bytes it downloads.
 const csvBytes = (text) => Buffer.from(textBytes(text));
 
-// Each listed save read by a worker's code as it is, the deflated ones by `inflate`: its CSV line.
-async function entryLines(name, inflate) {
+// Each listed save read by a worker's code as it is: its CSV line.
+async function entryLines(name) {
   const reader = await workerEngine;
   const lines = [];
   for (const entry of await archiveEntries(engine, fileOf(join(scratch, name)), name)) {
@@ -63,30 +61,27 @@ async function entryLines(name, inflate) {
       continue;
     }
     const request = { file: entry.file, name: entry.name, zip: entry.zip, separator: "." };
-    const result = await loadArchived(reader, request, await readArchived(reader, request), { inflate });
+    const result = await loadArchived(reader, request, await readArchived(reader, request));
     const row = { file: entry.name, fileTime: entry.fileTime, reading: result.reading };
     lines.push(result.error ? engine.unloadedRow(entry.name, result.error).csv : engine.reportRow(row, defaults).csv);
   }
   return lines;
 }
 
-const inflations = [["the core", null], ["the browser", browserInflates() ? browserInflate : undefined]];
-
 describe("an archive's saves", () => {
-  for (const [by, inflate] of inflations) {
-    test(`are the command's rows, each fault its row's error, deflated entries expanded by ${by}`,
-      { skip: inflate === undefined && "this Node.js has no DecompressionStream(\"deflate-raw\")" }, async () => {
-        const [header, ...expected] = command(["submission.zip"]).toString("latin1").split(/(?<=\n)/);
-        const lines = await entryLines("submission.zip", inflate);
-        assert.deepEqual(lines.map((line) => csvBytes(line).toString("latin1")), expected);
-        assert.equal(engine.reportColumns().csvHeader, header);
-        // The faults are the rows' own, the saves beside them loaded.
-        assert.equal(lines.filter((line) => line.includes("Cannot load")).length, 6);
-        assert.match(lines.find((line) => line.startsWith("submission.zip/bomb.sav")),
-          /it is too large for a plain save \(200000000 bytes, at most 12000001\)/);
-        assert.match(lines.find((line) => line.startsWith("submission.zip/../../escape.sav")), /,258,1340,/);
-      });
-  }
+  // The browser's DecompressionStream expands them in the browsers (archives.test.mjs);
+  // Node.js's takes bytes after a stream's end, so the page leaves it to the core.
+  test("are the command's rows, each fault its row's error", async () => {
+    const [header, ...expected] = command(["submission.zip"]).toString("latin1").split(/(?<=\n)/);
+    const lines = await entryLines("submission.zip");
+    assert.deepEqual(lines.map((line) => csvBytes(line).toString("latin1")), expected);
+    assert.equal(engine.reportColumns().csvHeader, header);
+    // The faults are the rows' own, the saves beside them loaded.
+    assert.equal(lines.filter((line) => line.includes("Cannot load")).length, 6);
+    assert.match(lines.find((line) => line.startsWith("submission.zip/bomb.sav")),
+      /it is too large for a plain save \(200000000 bytes, at most 12000001\)/);
+    assert.match(lines.find((line) => line.startsWith("submission.zip/../../escape.sav")), /,258,1340,/);
+  });
 
   test("of an archive that is no zip, or whose directory ends early, give the archive's own row", async () => {
     const lines = [...await entryLines("not-a-zip.zip"), ...await entryLines("cut.zip")];

@@ -26,7 +26,7 @@
 // A file's bytes are asked for as soon as its request arrives and the engine takes the
 // files in the order they came: while it analyses one save the browser reads the next, so
 // a worker given a few requests at once keeps its processor busy.
-import { loadArchived, readArchived } from "./zip-intake.mjs";
+import { browserInflater, loadArchived, readArchived } from "./zip-intake.mjs";
 
 
 // Buffers for the files being read, reused from file to file: reading a batch then leaves
@@ -138,6 +138,7 @@ function answerOf(engine, request, result) {
 // analysis at a time; the reads of the requests after it meanwhile.
 export function answering(enginePromise, post) {
   const spare = new SpareBuffers();
+  const inflater = browserInflater();  // asked of the browser once
   let queue = Promise.resolve();
   return (request) => {
     const reading = enginePromise.then((engine) => (request.zip ? readArchived(engine, request)
@@ -150,7 +151,7 @@ export function answering(enginePromise, post) {
         post({ id: request.id, kind: "unreadable", length, start }, []);
         return;
       }
-      const result = request.zip ? await loadArchived(engine, request, read, { spare })
+      const result = request.zip ? await loadArchived(engine, request, read, { inflate: await inflater, spare })
         : loadFile(engine, read, request.name, request.separator);
       spare.giveBack(read.buffer);
       const { answer, transfer } = answerOf(engine, request, result);

@@ -45,7 +45,7 @@ export async function archiveEntries(engine, file, name) {
 
 // DecompressionStream("deflate-raw"), which Chrome and Edge before 103, Firefox before 113
 // and Safari before 16.4 lack.
-export function browserInflates() {
+function browserInflates() {
   try {
     // eslint-disable-next-line compat/compat -- guarded: the core's Inflate where it throws
     return typeof DecompressionStream === "function" && Boolean(new DecompressionStream("deflate-raw"));
@@ -54,10 +54,22 @@ export function browserInflates() {
   }
 }
 
+// The browser's expansion where it takes exactly the streams the core takes: browserInflate
+// where the browser has DecompressionStream("deflate-raw") and it refuses bytes after a
+// stream's end, as the core does (Chromium, Firefox and WebKit do; Node.js takes them, and
+// its verdict would then not be the command's); else null, and the core expands.
+export async function browserInflater() {
+  if (!browserInflates()) return null;
+  const empty = Uint8Array.of(0x03, 0x00);  // a stream of one empty final block
+  const whole = await browserInflate(empty, 0);
+  const trailed = await browserInflate(Uint8Array.of(...empty, 0x00), 0);
+  return whole && !trailed ? browserInflate : null;
+}
+
 // The `size` bytes a raw deflate stream expands to in the browser, into `buffer` (an
 // ArrayBuffer of at least size bytes); null where it refuses the stream or it expands to
 // more (no more than a chunk beyond size is ever held) or fewer.
-export async function browserInflate(compressed, size, buffer = new ArrayBuffer(size)) {
+async function browserInflate(compressed, size, buffer = new ArrayBuffer(size)) {
   // eslint-disable-next-line compat/compat -- only where browserInflates()
   const inflating = new DecompressionStream("deflate-raw");
   const writer = inflating.writable.getWriter();
@@ -107,10 +119,9 @@ export async function readArchived(engine, request) {
 }
 
 // The entry's save into the engine, from what readArchived gave: what load() gives, or
-// {error}. inflate(compressed, size, buffer): the browser's expansion (browserInflate), or
-// null to leave deflated entries to the core; spare: the worker's buffers, one lent for it.
-export async function loadArchived(engine, request, read, { inflate = browserInflates() ? browserInflate : null,
-  spare = null } = {}) {
+// {error}. inflate(compressed, size, buffer): the browser's expansion (browserInflater()),
+// or null to leave deflated entries to the core; spare: the worker's buffers, one lent for it.
+export async function loadArchived(engine, request, read, { inflate = null, spare = null } = {}) {
   if (read.loaded) return read.loaded;
   const { file, name, zip, separator } = request;
   const data = inflate ? engine.zipData(zip.entry, file.size, read.slices) : {};
