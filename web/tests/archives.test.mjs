@@ -50,3 +50,19 @@ test("a zip archive chosen or dropped reads as a folder: the command's CSV, and 
   await settled(page);
   assert.equal(await downloadedCsv(page), report(["--series"]));
 });
+
+test("an archive's row opens its save, and Save expanded downloads it under its own name alone", async () => {
+  const { page } = await openPage(browser);
+  await page.setInputFiles("#batch", join(scratch, "submission.zip"));
+  await settled(page);
+  // The sixth row in the archive's order: its top's five, then ../../escape.sav.
+  await page.click("#table tbody tr:nth-child(6)");
+  await page.waitForFunction(() => document.getElementById("fileName").textContent === "submission.zip/../../escape.sav");
+  assert.equal(await page.textContent("#turn"), "258");
+  const [download] = await Promise.all([page.waitForEvent("download"), page.click("#saveExpanded")]);
+  assert.equal(download.suggestedFilename(), "escape.sav");
+  assert.equal(vexmoor(["expand", "submission.zip:../../escape.sav", "escape.sav"], scratch).status, 0);
+  const chunks = [];
+  for await (const chunk of await download.createReadStream()) chunks.push(chunk);
+  assert.ok(Buffer.concat(chunks).equals(readFileSync(join(scratch, "escape.sav"))));
+});

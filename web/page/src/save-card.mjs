@@ -144,7 +144,7 @@ export class SaveCard {
   }
 
   // An archive's entry is read again from the archive, and downloaded under its own name
-  // (after its last "/"): nothing is written under the path the archive gives it.
+  // (after its last "/" or "\"): nothing is written under the path the archive gives it.
   async #saveExpanded() {
     const save = this.#save;
     if (!save) return;
@@ -163,7 +163,7 @@ export class SaveCard {
       }
       save.image = new Uint8Array(answer.image);
     }
-    download(new Blob([save.image], { type: "application/octet-stream" }), name.slice(name.lastIndexOf("/") + 1));
+    download(new Blob([save.image], { type: "application/octet-stream" }), name.split(/[/\\]/).pop());
   }
 
   // The profile's verdict on the save on show, beside the lamp: met, or each rule broken,
