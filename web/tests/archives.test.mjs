@@ -55,8 +55,11 @@ test("an archive's row opens its save, and Save expanded downloads it under its 
   const { page } = await openPage(browser);
   await page.setInputFiles("#batch", join(scratch, "submission.zip"));
   await settled(page);
-  // The sixth row in the archive's order: its top's five, then ../../escape.sav.
-  await page.click("#table tbody tr:nth-child(6)");
+  await page.waitForFunction(() => !document.getElementById("downloadCsv").disabled);
+  // Opened by the keyboard, Enter on the row: the drivers' click (at the row's centre after
+  // scrolling it into view) at times missed this row in Firefox or WebKit.
+  await page.locator('#table tbody tr:has(td[title="submission.zip/../../escape.sav"])').focus();
+  await page.keyboard.press("Enter");
   await page.waitForFunction(() => document.getElementById("fileName").textContent === "submission.zip/../../escape.sav");
   assert.equal(await page.textContent("#turn"), "258");
   const [download] = await Promise.all([page.waitForEvent("download"), page.click("#saveExpanded")]);
