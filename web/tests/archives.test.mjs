@@ -56,8 +56,9 @@ test("an archive's row opens its save, and Save expanded downloads it under its 
   await page.setInputFiles("#batch", join(scratch, "submission.zip"));
   await settled(page);
   await page.waitForFunction(() => !document.getElementById("downloadCsv").disabled);
-  // Opened by the keyboard, Enter on the row: the drivers' click (at the row's centre after
-  // scrolling it into view) at times missed this row in Firefox or WebKit.
+  // Opened by the keyboard, Enter on the row: rows out of view keep their placeholder height
+  // (content-visibility) until drawn, so a driver's click, aimed as it scrolls the row into
+  // view, lands above it in Firefox and WebKit once the rows above take their own heights.
   await page.locator('#table tbody tr:has(td[title="submission.zip/../../escape.sav"])').focus();
   await page.keyboard.press("Enter");
   await page.waitForFunction(() => document.getElementById("fileName").textContent === "submission.zip/../../escape.sav");
