@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "common/AppError.h"
-#include "core/util/CoreError.h"
-#include "core/util/FileMessages.h"
 #include "core/format/SaveFileName.h"
 #include "core/format/ZipEntryImage.h"
+#include "core/util/CoreError.h"
+#include "core/util/FileMessages.h"
 #include "savefile/FilePath.h"
 
 namespace vexmoor {

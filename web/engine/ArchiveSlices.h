@@ -7,8 +7,8 @@
 #include "core/format/ZipArchive.h"
 
 // The bytes of a zip archive that the page has read (File.slice), for the core's readers of
-// archives (core/format/ZipArchive.h, core/format/ZipEntryImage.h), which read where they need to. A read
-// that no slice holds ends the call with NeedBytes: the page reads those bytes and calls
+// archives (core/format/ZipArchive.h, core/format/ZipEntryImage.h), which read where they need to.
+// A read that no slice holds ends the call with NeedBytes: the page reads those bytes and calls
 // again with them as well. So the page reads the archive's tail, its directory and each
 // entry's own bytes, never the whole file, and the core's order of reads and checks is the
 // only one, on the page as in the command.
