@@ -12,8 +12,8 @@
 #include <map>
 #include <string>
 
-#include "core/SaveFacts.h"
-#include "core/SaveImage.h"
+#include "core/format/SaveFacts.h"
+#include "core/format/SaveImage.h"
 #include "savefile/FilePath.h"
 #include "savefile/SaveFiles.h"
 

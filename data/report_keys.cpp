@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/ReportRow.h"
+#include "core/report/ReportRow.h"
 
 int main() {
     using namespace vexmoor::core;

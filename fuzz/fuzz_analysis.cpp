@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "core/CoreError.h"
-#include "core/ReportRow.h"
-#include "core/SaveFacts.h"
-#include "core/SaveImage.h"
-#include "core/SaveIntegrity.h"
-#include "core/TagSearch.h"
+#include "core/format/SaveFacts.h"
+#include "core/format/SaveImage.h"
+#include "core/format/SaveIntegrity.h"
+#include "core/format/TagSearch.h"
 #include "core/fuzz/RowForms.h"
+#include "core/report/ReportRow.h"
+#include "core/util/CoreError.h"
 
 using namespace vexmoor;
 

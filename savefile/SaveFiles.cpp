@@ -6,9 +6,9 @@
 #include <cstring>
 #include <ctime>
 
-#include "app/common/AppError.h"
-#include "core/CoreError.h"
-#include "core/FileMessages.h"
+#include "common/AppError.h"
+#include "core/util/CoreError.h"
+#include "core/util/FileMessages.h"
 #include "savefile/FilePath.h"
 #include "savefile/StoreSignals.h"
 

@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/common/AppError.h"
-#include "core/CoreError.h"
-#include "core/FileMessages.h"
+#include "common/AppError.h"
+#include "core/util/CoreError.h"
+#include "core/util/FileMessages.h"
 #include "savefile/FilePath.h"
 #include "savefile/SystemCalls.h"
 

@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 
-#include "core/SaveImage.h"
+#include "core/format/SaveImage.h"
 
 namespace vexmoor {
 

@@ -5,9 +5,11 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/common/AppError.h"
-#include "core/CoreError.h"
-#include "core/ZipEntryImage.h"
+#include "common/AppError.h"
+#include "core/format/SaveFileName.h"
+#include "core/format/ZipEntryImage.h"
+#include "core/util/CoreError.h"
+#include "core/util/FileMessages.h"
 #include "savefile/FilePath.h"
 
 namespace vexmoor {
@@ -15,8 +17,8 @@ namespace vexmoor {
 namespace {
 
 [[noreturn]] void cannotRead(const QByteArray& path, const QString& why) {
-    throw AppError(
-        QStringLiteral("Cannot read the archive \"%1\": %2").arg(displayPath(path), why));
+    throw AppError(QString::fromStdString(
+        core::cannotReadArchiveMessage(displayPath(path).toStdString(), why.toStdString())));
 }
 
 QString reason(int error) {
@@ -26,7 +28,7 @@ QString reason(int error) {
 }  // namespace
 
 bool isZipName(const QByteArray& path) {
-    return path.size() > 4 && path.right(4).toLower() == ".zip";
+    return core::isZipFileName(std::string_view(path.constData(), std::size_t(path.size())));
 }
 
 std::optional<ArchiveEntryName> archiveEntryName(const QByteArray& argument) {
@@ -117,8 +119,8 @@ QByteArray ZipArchiveFile::entryPath(const core::ZipEntry& entry) const {
 }
 
 QString ZipArchiveFile::faultMessage() const {
-    return QStringLiteral("Cannot read the archive \"%1\" whole: %2")
-        .arg(displayPath(path_), QString::fromStdString(directory_.fault));
+    return QString::fromStdString(
+        core::archiveNotWholeMessage(displayPath(path_).toStdString(), directory_.fault));
 }
 
 std::int64_t ZipArchiveFile::entryTime(const core::ZipEntry& entry) const {

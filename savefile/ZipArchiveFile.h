@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <optional>
 
-#include "core/SaveImage.h"
-#include "core/ZipArchive.h"
+#include "core/format/SaveImage.h"
+#include "core/format/ZipArchive.h"
 #include "savefile/SystemCalls.h"
 
 namespace vexmoor {
 
-// Whether a path names a zip archive by its name: it ends in ".zip" in any ASCII case.
+// Whether a path names a zip archive by its name (core::isZipFileName: ".zip" in any case).
 bool isZipName(const QByteArray& path);
 
 // An entry of an archive named as "ARCHIVE.zip:PATH": the archive, the entry's name.

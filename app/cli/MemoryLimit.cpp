@@ -9,7 +9,7 @@
 #include <cstring>
 #include <optional>
 
-#include "core/SaveImage.h"
+#include "core/format/SaveImage.h"
 
 namespace vexmoor {
 

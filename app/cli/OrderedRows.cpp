@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/cli/MemoryLimit.h"
-#include "app/common/AppError.h"
+#include "common/AppError.h"
 
 namespace vexmoor {
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/ReportRow.h"
-#include "core/SaveImage.h"
+#include "core/format/SaveImage.h"
+#include "core/report/ReportRow.h"
 
 namespace vexmoor {
 

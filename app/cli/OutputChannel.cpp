@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "core/Utf8Text.h"
+#include "core/util/Utf8Text.h"
 
 namespace vexmoor {
 

@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/common/AppError.h"
-#include "core/CompetitionProfile.h"
+#include "common/AppError.h"
+#include "core/judge/CompetitionProfile.h"
 
 namespace vexmoor {
 

@@ -4,7 +4,7 @@
 #include <span>
 #include <string>
 
-#include "core/Utf8Text.h"
+#include "core/util/Utf8Text.h"
 
 namespace vexmoor {
 

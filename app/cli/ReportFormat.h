@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ReportRow.h"
+#include "core/report/ReportRow.h"
 
 namespace vexmoor {
 

@@ -6,9 +6,9 @@
 
 #include "app/cli/CommandLine.h"
 #include "app/cli/ProfileFile.h"
-#include "app/common/AppError.h"
-#include "core/CompetitionProfile.h"
-#include "core/CoreError.h"
+#include "common/AppError.h"
+#include "core/judge/CompetitionProfile.h"
+#include "core/util/CoreError.h"
 
 namespace vexmoor {
 

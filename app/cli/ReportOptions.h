@@ -7,9 +7,9 @@
 
 #include "app/cli/OutputChannel.h"
 #include "app/cli/ReportRowLoader.h"
-#include "core/CompetitionProfile.h"
-#include "core/ReloadControl.h"
-#include "core/ReportRow.h"
+#include "core/judge/CompetitionProfile.h"
+#include "core/judge/ReloadControl.h"
+#include "core/report/ReportRow.h"
 
 class QCommandLineParser;
 

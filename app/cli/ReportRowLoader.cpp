@@ -3,10 +3,10 @@
 #include <unistd.h>
 #include <QDateTime>
 
-#include "app/common/AppError.h"
-#include "core/CoreError.h"
-#include "core/FileTimeText.h"
-#include "core/SaveIntegrity.h"
+#include "common/AppError.h"
+#include "core/format/SaveIntegrity.h"
+#include "core/util/CoreError.h"
+#include "core/util/FileTimeText.h"
 #include "savefile/FileTime.h"
 #include "savefile/SaveFiles.h"
 #include "savefile/SaveStream.h"

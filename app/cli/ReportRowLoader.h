@@ -3,9 +3,9 @@
 #include <QByteArray>
 #include <QString>
 
-#include "core/ReloadControl.h"
-#include "core/ReportRow.h"
-#include "core/SaveImage.h"
+#include "core/format/SaveImage.h"
+#include "core/judge/ReloadControl.h"
+#include "core/report/ReportRow.h"
 #include "savefile/ZipArchiveFile.h"
 
 namespace vexmoor {

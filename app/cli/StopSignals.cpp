@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/common/AppError.h"
+#include "common/AppError.h"
 
 namespace vexmoor {
 

@@ -15,12 +15,12 @@
 #include "app/cli/ReportOptions.h"
 #include "app/cli/ReportRowLoader.h"
 #include "app/cli/StopSignals.h"
-#include "app/common/AppError.h"
 #include "app/folders/FolderWatcher.h"
-#include "core/ReportRow.h"
-#include "core/SaveImage.h"
-#include "core/SaveSeries.h"
-#include "core/Utf8Text.h"
+#include "common/AppError.h"
+#include "core/format/SaveImage.h"
+#include "core/report/ReportRow.h"
+#include "core/report/SeriesRows.h"
+#include "core/util/Utf8Text.h"
 
 namespace vexmoor {
 
@@ -129,7 +129,7 @@ int watch(const QList<QByteArray>& arguments) {
         core::SeriesLog series(1, parameters);
         if (bySeries)
             for (const QByteArray& path : saves)
-                series.addEarlier(loadReportRow(path, image, parameters));
+                series.addEarlier(core::seriesEntry(loadReportRow(path, image, parameters)));
 
         QObject::connect(&stopSignals, &StopSignals::stopRequested, &loop, [&] { loop.exit(0); });
         QObject::connect(&watcher, &FolderWatcher::folderLost, &loop, [&](const QString& message) {
@@ -151,7 +151,7 @@ int watch(const QList<QByteArray>& arguments) {
             // with its integrity, once it has stayed so for the longer wait.
             const bool notWhole = row.loadError.empty() && row.integrity != core::Integrity::Ok;
             if (notWhole && !watcher.unchangedForNotWholeSettleTime(path)) return;
-            if (bySeries) row = series.add(std::move(row));
+            if (bySeries) row.series = series.add(core::seriesEntry(row));
             rows.add(row);
             if (out.failed()) loop.exit(1);
         };

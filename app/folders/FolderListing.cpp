@@ -11,8 +11,8 @@
 #include <memory>
 #include <string_view>
 
-#include "app/common/AppError.h"
-#include "core/SaveFileName.h"
+#include "common/AppError.h"
+#include "core/format/SaveFileName.h"
 #include "savefile/FilePath.h"
 
 namespace vexmoor {

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <utility>
 
-#include "app/common/AppError.h"
 #include "app/folders/FolderListing.h"
+#include "common/AppError.h"
 #include "savefile/FilePath.h"
 
 namespace vexmoor {

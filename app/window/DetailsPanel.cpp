@@ -4,9 +4,9 @@
 #include <QLabel>
 #include <string_view>
 
-#include "core/FactTexts.h"
-#include "core/ReportRow.h"
-#include "core/SaveSeries.h"
+#include "core/report/FactTexts.h"
+#include "core/report/ReportRow.h"
+#include "core/report/SeriesRows.h"
 
 namespace vexmoor {
 
@@ -61,8 +61,10 @@ DetailsPanel::DetailsPanel(QWidget* parent) : QWidget(parent), form_(new QFormLa
 
 void DetailsPanel::showSeriesPlace(const core::ReportRow* row) {
     const bool shown = row && row->series;
-    interval_->setText(shown ? QString::fromStdString(core::intervalText(*row)) : QString());
-    continuity_->setText(shown ? QString::fromStdString(core::continuityText(*row)) : QString());
+    interval_->setText(shown ? QString::fromStdString(core::intervalText(*row->series))
+                             : QString());
+    continuity_->setText(shown ? QString::fromStdString(core::continuityText(*row->series))
+                               : QString());
     form_->setRowVisible(interval_, shown);
     form_->setRowVisible(continuity_, shown);
 }

@@ -3,8 +3,8 @@
 #include <QString>
 #include <QWidget>
 
-#include "core/ReportRow.h"
-#include "core/SaveIntegrity.h"
+#include "core/format/SaveIntegrity.h"
+#include "core/report/ReportRow.h"
 
 class QFormLayout;
 class QLabel;

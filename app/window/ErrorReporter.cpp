@@ -2,8 +2,8 @@
 
 #include <QMessageBox>
 
-#include "app/common/AppTitle.h"
-#include "core/CoreError.h"
+#include "app/window/AppTitle.h"
+#include "core/util/CoreError.h"
 
 namespace vexmoor {
 

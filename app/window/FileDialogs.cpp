@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
-#include "app/common/AppTitle.h"
+#include "app/window/AppTitle.h"
 #include "app/window/ErrorReporter.h"
 
 namespace vexmoor {

@@ -18,10 +18,9 @@
 
 #include <sys/stat.h>
 
-#include "app/common/AppError.h"
-#include "app/common/AppTitle.h"
 #include "app/folders/FolderWatcher.h"
 #include "app/folders/SameFile.h"
+#include "app/window/AppTitle.h"
 #include "app/window/DetailsPanel.h"
 #include "app/window/ErrorReporter.h"
 #include "app/window/FileDateText.h"
@@ -29,12 +28,13 @@
 #include "app/window/GroupBoxFrameStyle.h"
 #include "app/window/TextContrast.h"
 #include "app/window/WindowFonts.h"
-#include "core/CoreError.h"
-#include "core/FactTexts.h"
-#include "core/FormTexts.h"
-#include "core/NumberText.h"
-#include "core/SaveFacts.h"
-#include "core/SaveIntegrity.h"
+#include "common/AppError.h"
+#include "core/format/SaveFacts.h"
+#include "core/format/SaveIntegrity.h"
+#include "core/report/FactTexts.h"
+#include "core/report/FormTexts.h"
+#include "core/util/CoreError.h"
+#include "core/util/NumberText.h"
 #include "savefile/FilePath.h"
 #include "savefile/FileTime.h"
 #include "savefile/SaveFiles.h"
@@ -673,12 +673,13 @@ void MainWindow::startSeries(const QList<QByteArray>& saves) {
         try {
             readSaveFile(*image, path);
             image->commitLoad();
-            series_->addEarlier(core::judgedRow(
+            series_->addEarlier(core::seriesEntry(core::judgedRow(
                 seriesName(path), {},
                 core::readSave(image->data(), image->size(), image->decodeOutcome()),
-                parametersOrInitial()));
+                parametersOrInitial())));
         } catch (const AppError& e) {
-            series_->addEarlier(core::unloadedRow(seriesName(path), e.message().toStdString()));
+            series_->addEarlier(
+                core::seriesEntry(core::unloadedRow(seriesName(path), e.message().toStdString())));
         }
     }
 }
@@ -686,9 +687,10 @@ void MainWindow::startSeries(const QList<QByteArray>& saves) {
 void MainWindow::showSeriesPlace(const QByteArray& file) {
     if (!series_) return;
     series_->setParameters(parametersOrInitial());
-    const core::ReportRow row = series_->add(core::judgedRow(
+    core::ReportRow row = core::judgedRow(
         seriesName(file), {}, core::readSave(image_.data(), image_.size(), image_.decodeOutcome()),
-        parametersOrInitial()));
+        parametersOrInitial());
+    row.series = series_->add(core::seriesEntry(row));
     details_->showSeriesPlace(series_->oneGame() ? &row : nullptr);
     fitBelowForm(formAreaHeight());
 }

@@ -8,11 +8,11 @@
 #include <string>
 
 #include "app/window/FormFields.h"
-#include "core/Lamp.h"
-#include "core/ReloadControl.h"
-#include "core/SaveImage.h"
-#include "core/SaveIntegrity.h"
-#include "core/SaveSeries.h"
+#include "core/format/SaveImage.h"
+#include "core/format/SaveIntegrity.h"
+#include "core/judge/ReloadControl.h"
+#include "core/report/Lamp.h"
+#include "core/report/SeriesRows.h"
 
 class QAction;
 class QLabel;
@@ -85,7 +85,7 @@ class MainWindow : public QWidget {
     void evaluateReloads();
     // The program sets the edited mark: a change of state is judged at once, as a click is.
     void setEditedMark(bool edited);
-    // The light's colour and words: a colour only for a whole save judged (core/Lamp.h).
+    // The light's colour and words: a colour only for a whole save judged (core/report/Lamp.h).
     void showLamp(const core::Lamp& lamp);
     // The line below the form for a file that is not a whole save, and a light without a
     // colour; hidden for one that is whole.

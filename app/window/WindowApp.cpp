@@ -11,13 +11,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/common/AppTitle.h"
 #include "app/window/AfterFirstPaint.h"
+#include "app/window/AppTitle.h"
 #include "app/window/ErrorReporter.h"
 #include "app/window/FileDialogs.h"
 #include "app/window/MainWindow.h"
 #include "app/window/WindowSignals.h"
-#include "core/Utf8Text.h"
+#include "core/util/Utf8Text.h"
 
 namespace vexmoor {
 

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <vector>
 
-#include "core/SaveImage.h"
+#include "core/format/SaveImage.h"
 #include "core/tests/decoder/RealSaves.h"
 #include "core/tests/decoder/StormCodec.h"
 

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Explode.h"
+#include "core/format/Explode.h"
 #include "core/tests/decoder/RealSaves.h"
 #include "core/tests/decoder/SampleData.h"
 #include "core/tests/decoder/StormCodec.h"

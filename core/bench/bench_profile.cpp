@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "core/CompetitionProfile.h"
-#include "core/CoreError.h"
+#include "core/judge/CompetitionProfile.h"
+#include "core/util/CoreError.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "core/SaveFacts.h"
-#include "core/TagSearch.h"
+#include "core/format/SaveFacts.h"
+#include "core/format/TagSearch.h"
 
 using namespace vexmoor::core;
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/CoreError.h"
-#include "core/NumberText.h"
+#include "core/util/CoreError.h"
+#include "core/util/NumberText.h"
 
 using namespace vexmoor::core;
 

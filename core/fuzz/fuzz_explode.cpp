@@ -11,7 +11,7 @@
 #include <cstring>
 #include <memory>
 
-#include "core/Explode.h"
+#include "core/format/Explode.h"
 #include "core/tests/decoder/ExplodeModel.h"
 
 namespace {

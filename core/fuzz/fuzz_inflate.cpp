@@ -13,7 +13,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/Inflate.h"
+#include "core/format/Inflate.h"
 
 namespace {
 

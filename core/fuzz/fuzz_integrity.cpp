@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "core/SaveFacts.h"
-#include "core/SaveImage.h"
-#include "core/SaveIntegrity.h"
-#include "core/TagSearch.h"
+#include "core/format/SaveFacts.h"
+#include "core/format/SaveImage.h"
+#include "core/format/SaveIntegrity.h"
+#include "core/format/TagSearch.h"
 #include "core/fuzz/BuiltSave.h"
 #include "core/fuzz/FuzzInput.h"
 #include "core/tests/StatisticsModel.h"

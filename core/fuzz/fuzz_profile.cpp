@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/CompetitionProfile.h"
-#include "core/CoreError.h"
+#include "core/judge/CompetitionProfile.h"
+#include "core/util/CoreError.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

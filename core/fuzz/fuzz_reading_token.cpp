@@ -1,4 +1,4 @@
-// The reading token (core/ReadingToken.h) against the fuzzer's bytes, taken three ways: as a
+// The reading token (core/format/ReadingToken.h) against the fuzzer's bytes, taken three ways: as a
 // token's text, which must be refused with a message or be a token this engine writes; as
 // the fields of a token sealed with this build's key, which must be refused or give a
 // reading whose token is those fields again and whose row forms as the page's engine forms
@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "core/CoreError.h"
-#include "core/FactTexts.h"
-#include "core/ReadingToken.h"
-#include "core/ReportRow.h"
-#include "core/SaveIntegrity.h"
-#include "core/TagSearch.h"
+#include "core/format/ReadingToken.h"
+#include "core/format/SaveIntegrity.h"
+#include "core/format/TagSearch.h"
 #include "core/fuzz/BuiltSave.h"
 #include "core/fuzz/FuzzInput.h"
 #include "core/fuzz/RowForms.h"
+#include "core/report/FactTexts.h"
+#include "core/report/ReportRow.h"
+#include "core/util/CoreError.h"
 
 using namespace vexmoor;
 using fuzzing::fail;

@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "core/CompetitionProfile.h"
-#include "core/CoreError.h"
-#include "core/NumberText.h"
-#include "core/ReportRow.h"
-#include "core/SaveFingerprint.h"
-#include "core/SaveImage.h"
-#include "core/SaveIntegrity.h"
-#include "core/SaveSeries.h"
+#include "core/format/SaveFingerprint.h"
+#include "core/format/SaveImage.h"
+#include "core/format/SaveIntegrity.h"
 #include "core/fuzz/BuiltSave.h"
 #include "core/fuzz/FuzzInput.h"
 #include "core/fuzz/RowForms.h"
+#include "core/judge/CompetitionProfile.h"
+#include "core/report/ReportRow.h"
+#include "core/report/SeriesRows.h"
+#include "core/util/CoreError.h"
+#include "core/util/NumberText.h"
 
 using namespace vexmoor;
 using fuzzing::Bytes;
@@ -96,8 +96,10 @@ void checkForms(const core::ReportRow& row) {
         }
     for (const std::string_view key : core::detailKeys())
         core::notedText(row, key);
-    core::intervalText(row);
-    core::continuityText(row);
+    if (row.series) {
+        core::intervalText(*row.series);
+        core::continuityText(*row.series);
+    }
 }
 
 }  // namespace
@@ -165,7 +167,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         checkForms(row);
     core::seriesHeading(1, series);
     core::SeriesLog log(2, parameters);
-    for (const core::ReportRow& row : rows)
-        checkForms(log.add(row));
+    for (core::ReportRow row : rows) {
+        row.series = log.add(core::seriesEntry(row));
+        checkForms(row);
+    }
     return 0;
 }

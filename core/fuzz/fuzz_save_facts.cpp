@@ -9,9 +9,9 @@
 #include <cstring>
 #include <memory>
 
-#include "core/ReloadControl.h"
-#include "core/SaveFacts.h"
-#include "core/TagSearch.h"
+#include "core/format/SaveFacts.h"
+#include "core/format/TagSearch.h"
+#include "core/judge/ReloadControl.h"
 #include "core/tests/StatisticsModel.h"
 
 using namespace vexmoor::core;

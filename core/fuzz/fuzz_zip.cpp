@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "core/CoreError.h"
-#include "core/SaveImage.h"
-#include "core/ZipArchive.h"
-#include "core/ZipEntryImage.h"
+#include "core/format/SaveImage.h"
+#include "core/format/ZipArchive.h"
+#include "core/format/ZipEntryImage.h"
+#include "core/util/CoreError.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace vexmoor::core;

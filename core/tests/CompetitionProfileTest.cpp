@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "core/CompetitionProfile.h"
-#include "core/CoreError.h"
-#include "core/JsonReader.h"
-#include "core/ReportRow.h"
+#include "core/judge/CompetitionProfile.h"
+#include "core/report/ReportRow.h"
+#include "core/util/CoreError.h"
+#include "core/util/JsonReader.h"
 
 namespace vexmoor::core {
 namespace {

@@ -5,8 +5,8 @@
 #include <set>
 #include <string>
 
-#include "core/FactTexts.h"
-#include "core/ReportRow.h"
+#include "core/report/FactTexts.h"
+#include "core/report/ReportRow.h"
 
 namespace vexmoor::core {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/FileTimeText.h"
+#include "core/util/FileTimeText.h"
 
 #include <gtest/gtest.h>
 

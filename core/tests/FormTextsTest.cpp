@@ -1,5 +1,5 @@
 // The texts of the main form's result fields, which the window and the page both show.
-#include "core/FormTexts.h"
+#include "core/report/FormTexts.h"
 
 #include <gtest/gtest.h>
 

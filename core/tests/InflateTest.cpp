@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "core/Crc32.h"
-#include "core/Inflate.h"
+#include "core/format/Inflate.h"
 #include "core/tests/decoder/RealSaves.h"
+#include "core/util/Crc32.h"
 #include "tests/support/ZipBuilder.h"
 
 namespace vexmoor::core {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Lamp.h"
-#include "core/ReportRow.h"
+#include "core/report/Lamp.h"
+#include "core/report/ReportRow.h"
 
 namespace vexmoor::core {
 namespace {
@@ -29,7 +29,7 @@ TEST(LampTest, AColourOnlyForAWholeSaveTheControlJudged) {
         judged(1, Integrity::Truncated, false, 0, parseReloadParameters("30", "1e18", "30", "."));
     ASSERT_FALSE(idle.verdict);
     ReportRow failing = judged(3);
-    failing.profile = ProfileVerdict{"p", false, {"why"}};
+    failing.profile = ProfileVerdict{"p", false, {"why"}, {}, {}};
     const struct {
         const char* name;
         ReportRow row;

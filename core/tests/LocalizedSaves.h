@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Explode.h"
+#include "core/format/Explode.h"
 
 namespace vexmoor::core::testing {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "core/CompetitionProfile.h"
-#include "core/ReportRow.h"
-#include "core/SaveIntegrity.h"
-#include "core/TagSearch.h"
+#include "core/format/SaveIntegrity.h"
+#include "core/format/TagSearch.h"
+#include "core/judge/CompetitionProfile.h"
+#include "core/report/ReportRow.h"
 #include "core/tests/ChangedSaves.h"
 #include "core/tests/LocalizedSaves.h"
 

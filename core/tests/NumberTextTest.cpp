@@ -1,4 +1,4 @@
-#include "core/NumberText.h"
+#include "core/util/NumberText.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "core/CoreError.h"
+#include "core/util/CoreError.h"
 
 using namespace vexmoor::core;
 

@@ -1,6 +1,6 @@
 // The reading token: every reading comes back whole, in another engine as in the one that
 // wrote it, and anything but a token of this engine is refused with its reason.
-#include "core/ReadingToken.h"
+#include "core/format/ReadingToken.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "core/CoreError.h"
-#include "core/SipHash.h"
-#include "core/TagSearch.h"
+#include "core/format/TagSearch.h"
 #include "core/tests/ChangedSaves.h"
+#include "core/util/CoreError.h"
+#include "core/util/SipHash.h"
 
 namespace vexmoor::core {
 namespace {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "core/Explode.h"
-#include "core/ReloadControl.h"
-#include "core/SaveFacts.h"
-#include "core/TagSearch.h"
+#include "core/format/Explode.h"
+#include "core/format/SaveFacts.h"
+#include "core/format/TagSearch.h"
+#include "core/judge/ReloadControl.h"
 
 namespace vexmoor::core {
 namespace {

@@ -1,11 +1,11 @@
-#include "core/ReloadControl.h"
+#include "core/judge/ReloadControl.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
-#include "core/CoreError.h"
+#include "core/util/CoreError.h"
 
 namespace vexmoor::core {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "core/CoreError.h"
-#include "core/ReportRow.h"
-#include "core/Utf8Text.h"
+#include "core/report/ReportRow.h"
+#include "core/util/CoreError.h"
+#include "core/util/Utf8Text.h"
 
 namespace vexmoor::core {
 namespace {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/TagSearch.h"
+#include "core/format/TagSearch.h"
 
 namespace vexmoor::core::testing {
 

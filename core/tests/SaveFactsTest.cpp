@@ -1,12 +1,12 @@
-#include "core/SaveFacts.h"
+#include "core/format/SaveFacts.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 
-#include "core/Calendar.h"
-#include "core/SaveCalendar.h"
+#include "core/format/Calendar.h"
+#include "core/format/SaveCalendar.h"
 #include "core/tests/SaveBytes.h"
 
 namespace vexmoor::core {

@@ -13,11 +13,11 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Explode.h"
-#include "core/SaveFacts.h"
-#include "core/SaveFingerprint.h"
-#include "core/SaveIdentity.h"
-#include "core/TagSearch.h"
+#include "core/format/Explode.h"
+#include "core/format/SaveFacts.h"
+#include "core/format/SaveFingerprint.h"
+#include "core/format/SaveIdentity.h"
+#include "core/format/TagSearch.h"
 #include "core/tests/LocalizedSaves.h"
 
 namespace vexmoor::core {

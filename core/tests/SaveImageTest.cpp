@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/CoreError.h"
-#include "core/SaveImage.h"
-#include "core/TagSearch.h"
+#include "core/format/SaveImage.h"
+#include "core/format/TagSearch.h"
+#include "core/util/CoreError.h"
 
 namespace vexmoor::core {
 namespace {

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/ReportRow.h"
-#include "core/SaveImage.h"
-#include "core/SaveIntegrity.h"
+#include "core/format/SaveImage.h"
+#include "core/format/SaveIntegrity.h"
+#include "core/report/ReportRow.h"
 #include "core/tests/ChangedSaves.h"
 #include "core/tests/decoder/StormCodec.h"
 

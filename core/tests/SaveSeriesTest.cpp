@@ -10,16 +10,22 @@
 #include <string>
 #include <vector>
 
-#include "core/ReportRow.h"
-#include "core/SaveImage.h"
-#include "core/SaveIntegrity.h"
-#include "core/SaveSeries.h"
+#include "core/format/SaveImage.h"
+#include "core/format/SaveIntegrity.h"
+#include "core/report/ReportRow.h"
+#include "core/report/SeriesRows.h"
 #include "tests/support/SeriesSaves.h"
 
 namespace vexmoor::core {
 namespace {
 
 using vexmoor::testing::SeriesSave;
+
+// The row of a watched save as the watch writes it: placed by log among the saves seen.
+ReportRow watched(SeriesLog& log, ReportRow row) {
+    row.series = log.add(seriesEntry(row));
+    return row;
+}
 
 std::string fileBytes(const char* name) {
     const auto path = std::filesystem::path(VEXMOOR_TEST_DATA_DIR) / "civ3-saves" / name;
@@ -191,8 +197,8 @@ TEST_F(SaveSeriesTest, EachBreakInTheLineOfPlay) {
             if (back) {
                 EXPECT_FALSE(judged.series->interval->verdict);
                 EXPECT_EQ(valueText(judged, "intervalLight"), std::nullopt);
-                EXPECT_NE(intervalText(judged).find(": not judged"), std::string::npos)
-                    << intervalText(judged);
+                EXPECT_NE(intervalText(*judged.series).find(": not judged"), std::string::npos)
+                    << intervalText(*judged.series);
             }
         }
     }
@@ -220,17 +226,17 @@ TEST_F(SaveSeriesTest, AnotherGameIsNamedByItsFingerprintAndWhatChanged) {
 // which the saves were made shows it.
 TEST_F(SaveSeriesTest, AWatchedFolderSeesATurnBack) {
     SeriesLog log(1, ReloadParameters{});
-    log.addEarlier(row("a.sav", unc(250, 80000, 2).bytes()));
-    const ReportRow c = log.add(row("c.sav", unc_));
+    log.addEarlier(seriesEntry(row("a.sav", unc(250, 80000, 2).bytes())));
+    const ReportRow c = watched(log, row("c.sav", unc_));
     EXPECT_EQ(c.series->previous, "a.sav");
     EXPECT_TRUE(c.series->flags.empty());
     // Back to turn 254 from the save of turn 250, with one reload more than that save had.
-    const ReportRow b = log.add(row("b.sav", unc(254, 82000, 3).bytes()));
+    const ReportRow b = watched(log, row("b.sav", unc(254, 82000, 3).bytes()));
     EXPECT_EQ(b.series->previous, "a.sav");
     EXPECT_EQ(b.series->interval->turnsPlayed, 4);
     EXPECT_EQ(*valueText(b, "continuityReasons"), "turn back: turn 254 after turn 258");
     EXPECT_TRUE(log.oneGame());
-    log.add(row("other.sav", otherGame()));
+    watched(log, row("other.sav", otherGame()));
     EXPECT_FALSE(log.oneGame());
 }
 
@@ -248,7 +254,7 @@ TEST_F(SaveSeriesTest, AWatchedSeriesJudgesEachNewSaveAsTheWholeSeriesWould) {
     };
     SeriesLog log(2, ReloadParameters{});
     for (const ReportRow& earlier : seen)
-        log.addEarlier(earlier);
+        log.addEarlier(seriesEntry(earlier));
     const std::vector<ReportRow> added = {
         row("c.sav", unc_),
         row("a.sav", unc(250, 80000, 2).bytes()),
@@ -267,7 +273,7 @@ TEST_F(SaveSeriesTest, AWatchedSeriesJudgesEachNewSaveAsTheWholeSeriesWould) {
         const std::size_t at =
             std::size_t(std::find(order.begin(), order.end(), seen.size() - 1) - order.begin());
         const ReportRow expected = judgeSeries(seen, 2, ReloadParameters{})[at];
-        ReportRow judged = log.add(next);
+        ReportRow judged = watched(log, next);
         // Only the order of saving shows a turn back, which the whole series cannot.
         std::erase_if(judged.series->flags,
                       [](const ContinuityFlag& f) { return f.flag == Continuity::TurnBack; });
@@ -287,16 +293,17 @@ TEST_F(SaveSeriesTest, TurnsAtTheEndsOf32BitsDoNotOverflow) {
         << jsonLine(rows[1]);
     EXPECT_NE(csvLine(rows[1], ProfileColumn::Hidden, SeriesColumns::Shown).find(",2147483649,"),
               std::string::npos);
-    EXPECT_EQ(
-        intervalText(rows[1]).rfind("2147483649 turns, 1:29:24 and 2 reloads since low.sav", 0), 0u)
-        << intervalText(rows[1]);
+    EXPECT_EQ(intervalText(*rows[1].series)
+                  .rfind("2147483649 turns, 1:29:24 and 2 reloads since low.sav", 0),
+              0u)
+        << intervalText(*rows[1].series);
     const std::vector<std::optional<double>> order =
         sortValues(rows[1], ProfileColumn::Hidden, SeriesColumns::Shown);
     EXPECT_NE(std::find(order.begin(), order.end(), 2147483649.0), order.end());
 
     SeriesLog log(1, ReloadParameters{});
-    log.add(row("high.sav", unc(2147483647, 85364, 4).bytes()));
-    const ReportRow back = log.add(row("low.sav", unc(-2, 80000, 2).bytes()));
+    watched(log, row("high.sav", unc(2147483647, 85364, 4).bytes()));
+    const ReportRow back = watched(log, row("low.sav", unc(-2, 80000, 2).bytes()));
     EXPECT_EQ(*valueText(back, "continuityReasons"), "turn back: turn -2 after turn 2147483647");
 }
 

@@ -1,5 +1,5 @@
 // Which series the saves of a report of series belong to.
-#include "core/SeriesGroups.h"
+#include "core/judge/SeriesGroups.h"
 
 #include <gtest/gtest.h>
 

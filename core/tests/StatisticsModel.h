@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/SaveFacts.h"
+#include "core/format/SaveFacts.h"
 
 namespace vexmoor::testkit {
 
@@ -24,9 +24,9 @@ namespace vexmoor::testkit {
 //   standard table's year, any other scale years part by part, no year 0, and no year for
 //   months or weeks or beyond 32 bits.
 // - The RPLS section: of the tags from the first one on (none when the first is at 0), the
-//   one whose bytes hold the most of the layout (core/ReloadList.h), a tag inside the records
-//   of one tried before it left out; its type letters counted in steps of 17 from +11, up to
-//   the first 'E' and no further than a whole list's end (else the image's end).
+//   one whose bytes hold the most of the layout (core/format/ReloadList.h), a tag inside the
+//   records of one tried before it left out; its type letters counted in steps of 17 from +11, up
+//   to the first 'E' and no further than a whole list's end (else the image's end).
 // - Reloads are the turn records counted minus one; the session time the playing time over
 //   the reloads (over 1 below one reload); the percentage reloads * 100 / turn (0 at turn 0)
 //   rounded to one decimal, halves to even.

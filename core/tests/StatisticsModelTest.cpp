@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/SaveFacts.h"
-#include "core/TagSearch.h"
+#include "core/format/SaveFacts.h"
+#include "core/format/TagSearch.h"
 #include "core/tests/ChangedSaves.h"
 #include "core/tests/StatisticsModel.h"
 

@@ -1,4 +1,4 @@
-#include "core/TagSearch.h"
+#include "core/format/TagSearch.h"
 
 #include <gtest/gtest.h>
 

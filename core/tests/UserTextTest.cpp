@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "core/CompetitionProfile.h"
-#include "core/CoreError.h"
-#include "core/JsonReader.h"
-#include "core/ReportRow.h"
-#include "core/SaveFileName.h"
-#include "core/Utf8Text.h"
+#include "core/format/SaveFileName.h"
+#include "core/judge/CompetitionProfile.h"
+#include "core/report/ReportRow.h"
+#include "core/util/CoreError.h"
+#include "core/util/JsonReader.h"
+#include "core/util/Utf8Text.h"
 
 namespace vexmoor::core {
 namespace {

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "core/CoreError.h"
-#include "core/SaveImage.h"
-#include "core/ZipArchive.h"
-#include "core/ZipEntryImage.h"
+#include "core/format/SaveImage.h"
+#include "core/format/ZipArchive.h"
+#include "core/format/ZipEntryImage.h"
 #include "core/tests/decoder/RealSaves.h"
+#include "core/util/CoreError.h"
 #include "tests/support/ZipBuilder.h"
 
 namespace vexmoor::core {

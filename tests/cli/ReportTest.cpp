@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/Utf8Text.h"
+#include "core/util/Utf8Text.h"
 #include "tests/support/SaveBuilder.h"
 #include "tests/support/SeriesSaves.h"
 #include "tests/support/TerminalText.h"

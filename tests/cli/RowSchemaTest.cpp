@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "core/CoreError.h"
-#include "core/JsonReader.h"
-#include "core/ReportRow.h"
+#include "core/report/ReportRow.h"
+#include "core/util/CoreError.h"
+#include "core/util/JsonReader.h"
 
 using namespace vexmoor::core;
 

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/SaveImage.h"
+#include "core/format/SaveImage.h"
 #include "tests/support/SeriesSaves.h"
 #include "tests/support/ZipBuilder.h"
 

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <map>
 
-#include "app/common/AppError.h"
-#include "core/SaveImage.h"
+#include "common/AppError.h"
+#include "core/format/SaveImage.h"
 #include "savefile/FilePath.h"
 #include "savefile/SaveFiles.h"
 #include "savefile/SystemCalls.h"

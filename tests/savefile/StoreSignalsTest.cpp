@@ -16,7 +16,7 @@
 #include <functional>
 #include <utility>
 
-#include "core/SaveImage.h"
+#include "core/format/SaveImage.h"
 #include "savefile/SaveFiles.h"
 #include "savefile/SystemCalls.h"
 #include "tests/support/FileTesting.h"

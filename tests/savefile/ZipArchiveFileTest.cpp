@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "app/common/AppError.h"
-#include "core/SaveImage.h"
+#include "common/AppError.h"
+#include "core/format/SaveImage.h"
 #include "savefile/ZipArchiveFile.h"
 #include "tests/support/ZipBuilder.h"
 

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <exception>
 
-#include "app/common/AppError.h"
-#include "core/SaveImage.h"
+#include "common/AppError.h"
+#include "core/format/SaveImage.h"
 #include "savefile/SaveFiles.h"
 #include "savefile/SystemCalls.h"
 

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "core/SaveImage.h"
+#include "core/format/SaveImage.h"
 
 namespace vexmoor::testing {
 

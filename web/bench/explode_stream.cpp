@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Explode.h"
+#include "core/format/Explode.h"
 #include "core/tests/decoder/StormCodec.h"
 
 namespace {

@@ -294,6 +294,19 @@ for (const count of counts) {
     keys: typed.keys, refused: typed.refused, typed: { done: typed.done, gap: typed.gap, peak: typed.peak } });
   rmSync(batch.folder, { recursive: true, force: true });
 }
+// The 1,000 saves in one zip archive, deflated by Info-ZIP's zip as a player's archiver
+// makes them: the page lists the archive and reads each save's own bytes. No target.
+if (counts.includes(1000)) {
+  const batch = batchFolder(1000, true);
+  const zipped = spawnSync("zip", ["-q", "-X", "saves.zip", ...batch.names], { cwd: batch.folder, encoding: "utf8" });
+  if (zipped.status !== 0) throw new Error(`zip: ${zipped.stderr}`);
+  const archive = join(batch.folder, "saves.zip");
+  const command = commandMs(["report", "--csv", "--jobs", String(cores), "saves.zip"], batch.folder, 3);
+  const run = await pageBatch({ paths: [archive] }, { csv: true });
+  figures.zip = { command: command.ms, done: run.done, peak: run.peak, size: readFileSync(archive).length,
+    csvSame: run.csv === command.stdout };
+  rmSync(batch.folder, { recursive: true, force: true });
+}
 for (const [what, file] of [["plain", plain12], ["compressed", compressed12]]) {
   const command = commandMs(["report", "--csv", basename(file)], dirname(file), 7).ms;
   figures.single.push({ what, size: readFileSync(file).length, page: await pageShowMs(file, 7), command,
@@ -339,6 +352,13 @@ for (const b of figures.batches) {
     if (longTask !== null) line("  Check as one game: longest task (long-task API)", ms(longTask), "at most 100 ms", longTask <= 100);
     else console.log("    (this engine reports no long tasks: the frame gap stands for the longest task)");
   }
+}
+if (figures.zip) {
+  const z = figures.zip;
+  console.log(`the same 1,000 saves in one zip archive (${mb(z.size)} MB; no target):`);
+  line(`  page / report --csv --jobs ${cores}`, `${ms(z.done)} / ${ms(z.command)} = ${(z.done / z.command).toFixed(2)}x`);
+  line("  peak private memory", `${mb(z.peak.page)} MB`);
+  line("  CSV the same as the command's", z.csvSame ? "yes" : "NO", "yes", z.csvSame);
 }
 for (const s of figures.single) {
   line(`one 12 MB save (${s.what}, ${mb(s.size)} MB file): page / report`, `${ms(s.page)} / ${ms(s.command)} = ` +

@@ -16,7 +16,7 @@ trap 'rm -rf "$work"' EXIT
 # implode from the decoder tests' kit to make the stream.
 testkit="$root/$(dirname "$(git -C "$root" ls-files '*/StormCodec.cpp' | head -n 1)")"
 g++ -std=c++20 -O2 -DNDEBUG -I"$root" -I"$testkit" \
-    "$bench/explode_stream.cpp" "$root/core/Explode.cpp" "$testkit/StormCodec.cpp" \
+    "$bench/explode_stream.cpp" "$root/core/format/Explode.cpp" "$testkit/StormCodec.cpp" \
     -lstorm -o "$work/explode_stream"
 "$work/explode_stream" make "$work/stream.pk" "$saves_dir"/*.sav "$saves_dir"/*.SAV
 

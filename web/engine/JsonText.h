@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Utf8Text.h"
+#include "core/util/Utf8Text.h"
 
 namespace vexmoor::web {
 

@@ -17,30 +17,42 @@
 #include <string_view>
 #include <vector>
 
-#include "core/CompetitionProfile.h"
-#include "core/CoreError.h"
-#include "core/Explode.h"
-#include "core/FactTexts.h"
-#include "core/FileMessages.h"
-#include "core/FileTimeText.h"
-#include "core/FormTexts.h"
-#include "core/Lamp.h"
-#include "core/NumberText.h"
-#include "core/ReadingToken.h"
-#include "core/ReloadControl.h"
-#include "core/ReportRow.h"
-#include "core/SaveFacts.h"
-#include "core/SaveFileName.h"
-#include "core/SaveImage.h"
-#include "core/SaveIntegrity.h"
-#include "core/SaveSeries.h"
-#include "core/SeriesGroups.h"
+#include "core/format/Explode.h"
+#include "core/format/ReadingToken.h"
+#include "core/format/SaveFacts.h"
+#include "core/format/SaveFileName.h"
+#include "core/format/SaveImage.h"
+#include "core/format/SaveIntegrity.h"
+#include "core/format/ZipArchive.h"
+#include "core/format/ZipEntryImage.h"
+#include "core/judge/CompetitionProfile.h"
+#include "core/judge/ReloadControl.h"
+#include "core/judge/SeriesGroups.h"
+#include "core/report/FactTexts.h"
+#include "core/report/FormTexts.h"
+#include "core/report/Lamp.h"
+#include "core/report/ReportRow.h"
+#include "core/report/SeriesRows.h"
+#include "core/util/CoreError.h"
+#include "core/util/Crc32.h"
+#include "core/util/FileMessages.h"
+#include "core/util/FileTimeText.h"
+#include "core/util/NumberText.h"
+#include "web/engine/ArchiveEntry.h"
+#include "web/engine/ArchiveSlices.h"
 #include "web/engine/JsonText.h"
 
 namespace {
 
 using namespace vexmoor;
+using web::ArchiveEntry;
+using web::archiveEntryOfToken;
+using web::archiveEntryToken;
+using web::ArchiveSlices;
+using web::entryTime;
 using web::JsonText;
+using web::NeedBytes;
+using web::shownName;
 
 struct Engine {
     // Made at the first load, so that the page's own copy, which only judges, costs no
@@ -82,8 +94,22 @@ std::int64_t fileLength(double length) {
     return length >= 0 && length < kLargest ? std::int64_t(length) : std::int64_t(kLargest);
 }
 
+// A file's time as the browser gives it, in milliseconds since 1970, as seconds.
+std::int64_t secondsOf(double milliseconds) {
+    return std::int64_t(std::floor(milliseconds / 1000));
+}
+
+// A time in seconds as the report writes it: the even second, local time with its offset.
+std::string fileTimeOf(std::int64_t instant) {
+    const std::int64_t seconds = core::evenSecond(instant);
+    const std::time_t time = std::time_t(seconds);
+    std::tm local{};
+    localtime_r(&time, &local);
+    return core::fileTimeText(seconds, std::int32_t(local.tm_gmtoff));
+}
+
 // What a load read besides the statistics travels through the page as a token
-// (core/ReadingToken.h): checked data, good in every engine of this build. A token that no
+// (core/format/ReadingToken.h): checked data, good in every engine of this build. A token that no
 // engine wrote throws its reason, which the call answers as its error.
 using core::readingToken;
 
@@ -112,7 +138,7 @@ std::string detailsJson(const core::SaveReading& reading) {
     return json + "]";
 }
 
-// What a person sees of a verdict (core/Lamp.h): {state, light (the colour's name, "none"
+// What a person sees of a verdict (core/report/Lamp.h): {state, light (the colour's name, "none"
 // without one), words}, and the colour's name in words where it shows one.
 std::string lampJson(const core::Lamp& lamp) {
     JsonText json;
@@ -163,11 +189,13 @@ std::string describe(const core::SaveReading& reading, const char* decimalSepara
 
 // A competition's verdict: profileName, profileOk and profileReasons, and where the profile
 // names them, the start files (profileStartFiles) and asked-for saves (profileSaves) the
-// save matched.
+// save matched, and those in the words of the profile's column (profileMatched: "start
+// file Open, save 4000 BC"; "" for none).
 JsonText& addProfile(JsonText& json, const core::ProfileVerdict& verdict) {
     json.add("profileName", verdict.name)
         .add("profileOk", verdict.ok)
-        .add("profileReasons", verdict.reasons);
+        .add("profileReasons", verdict.reasons)
+        .add("profileMatched", core::profileMatchedText(verdict));
     if (verdict.startFiles) json.add("profileStartFiles", *verdict.startFiles);
     if (verdict.saves) json.add("profileSaves", *verdict.saves);
     return json;
@@ -235,6 +263,68 @@ core::ReportRow loadedRow(const char* file, const char* fileTime, const char* re
     core::ReportRow row = core::judgedRow(file, fileTime, readingOf(readingText), parameters);
     if (profile) core::checkRowProfile(row, *profile);
     return row;
+}
+
+std::span<const std::uint8_t> packedSlices(const std::uint8_t* packed, std::int32_t length) {
+    return {packed, std::size_t(std::max<std::int32_t>(length, 0))};
+}
+
+std::string needJson(std::uint64_t start, std::uint64_t length) {
+    return JsonText()
+        .addJson("need", JsonText()
+                             .add("start", std::int64_t(start))
+                             .add("length", std::int64_t(length))
+                             .finish())
+        .finish();
+}
+
+// The series of an archive's saves (core::SeriesGroups, as `report --series` makes them): each
+// folder in it one, known by the archive's name and the folder's bytes, and the archive's own
+// row (it cannot be read, or its directory ends early) one more. No folder of the page has a
+// name with "/" in it, so none shares a key with an archive's.
+std::string archiveSeries(std::string_view archive) {
+    return std::string(archive) + "/";
+}
+
+std::string folderSeries(std::string_view archive, std::string_view folder) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string key = archiveSeries(archive) + "/";
+    for (const char c : folder) {
+        key += kHex[std::uint8_t(c) >> 4];
+        key += kHex[std::uint8_t(c) & 0xF];
+    }
+    return key;
+}
+
+std::string archiveSaveJson(std::string_view archive, const core::ZipEntry& entry,
+                            std::string_view folder, std::int64_t archiveSeconds) {
+    const std::int64_t modified = entryTime(entry, archiveSeconds);
+    return JsonText()
+        .add("file", std::string(archive) + '/' + entry.name)
+        .add("series", folderSeries(archive, folder))
+        .add("fileTime", fileTimeOf(modified))
+        .add("entry", archiveEntryToken(entry, modified))
+        .add("bytes", double(std::min(entry.compressedSize, core::kLargestEntryData)))
+        .finish();
+}
+
+// The bytes an entry's read takes: from its local header up to its data's end as far as
+// it can lie (a local extra field of the most bytes), within its dataLimit and the archive.
+NeedBytes entrySpan(const core::ZipEntry& entry, std::uint64_t archiveSize) {
+    const std::uint64_t most = core::zipLocalHeaderLength(entry) + 0xFFFF +
+                               std::min(entry.compressedSize, core::kLargestEntryData);
+    const std::uint64_t end = std::min({entry.dataLimit, archiveSize, entry.localHeaderAt + most});
+    return {entry.localHeaderAt, end > entry.localHeaderAt ? end - entry.localHeaderAt : 0};
+}
+
+// What the engine answers when the core needs bytes of an entry: the whole span at once
+// where the bytes lie in it.
+std::string entryNeed(const NeedBytes& need, const core::ZipEntry& entry,
+                      std::uint64_t archiveSize) {
+    const NeedBytes span = entrySpan(entry, archiveSize);
+    const bool inSpan =
+        need.offset >= span.offset && need.offset - span.offset + need.length <= span.length;
+    return inSpan ? needJson(span.offset, span.length) : needJson(need.offset, need.length);
 }
 
 }  // namespace
@@ -458,12 +548,13 @@ EMSCRIPTEN_KEEPALIVE const char* vx_report_unloaded(Engine* engine, const char* 
 }
 
 // The message of a file the page could not read, in the command's words: "Cannot read
-// "NAME": REASON", the reason the core's for a file that changed while it was read when
-// changed is not 0 (core/FileMessages.h).
+// "NAME": REASON", the name as messages show it (shownName), the reason the core's for a
+// file that changed while it was read when changed is not 0 (core/util/FileMessages.h).
 EMSCRIPTEN_KEEPALIVE const char* vx_cannot_read(Engine* engine, const char* name,
                                                 const char* reason, int changed) {
     const std::string_view why = changed ? core::kFileChangedWhileRead : std::string_view(reason);
-    return answer(engine, JsonText().add("text", core::cannotReadMessage(name, why)).finish());
+    return answer(engine,
+                  JsonText().add("text", core::cannotReadMessage(shownName(name), why)).finish());
 }
 
 // The message of a profile's file the page could not read, as `report --profile` gives it
@@ -483,12 +574,7 @@ EMSCRIPTEN_KEEPALIVE const char* vx_error_text(Engine* engine, const char* messa
 // report writes it: cut to an even second toward the past, local time with its offset from
 // UTC (fileTimeText).
 EMSCRIPTEN_KEEPALIVE const char* vx_file_time(Engine* engine, double milliseconds) {
-    const std::int64_t seconds = core::evenSecond(std::int64_t(std::floor(milliseconds / 1000)));
-    const std::time_t time = std::time_t(seconds);
-    std::tm local{};
-    localtime_r(&time, &local);
-    const std::string text = core::fileTimeText(seconds, std::int32_t(local.tm_gmtoff));
-    return answer(engine, JsonText().add("text", std::string_view(text)).finish());
+    return answer(engine, JsonText().add("text", fileTimeOf(secondsOf(milliseconds))).finish());
 }
 
 // The saves of a batch judged as one game ("Check as one game"), in series as `report
@@ -592,6 +678,139 @@ EMSCRIPTEN_KEEPALIVE const char* vx_series_rows(Engine* engine, std::int32_t fro
             described.push_back(row + ",\"index\":" + std::to_string(engine->judgedIndex[k]) + '}');
         }
         return JsonText().addObjects("rows", described).finish();
+    });
+}
+
+// Zip archives of saves, read as `report` reads them (core/format/ZipArchive.h,
+// core/format/ZipEntryImage.h) from the bytes the page reads with File.slice: every call takes the
+// slices read so far (packed as ArchiveSlices says) and answers {need: {start, length}}
+// where the core asks for bytes they do not hold; the page reads those and calls again.
+// Sizes are JavaScript's numbers (a File's are below 2^53).
+
+// Whether a name given to the page stands for a zip archive of saves (core::isZipFileName).
+EMSCRIPTEN_KEEPALIVE int vx_is_zip_name(const char* name) {
+    return core::isZipFileName(name) ? 1 : 0;
+}
+
+// The saves of the archive named archive (its rows' names begin with it), of size bytes
+// and the time lastModified (milliseconds), as `report ARCHIVE.zip` lists them
+// (core::savesInZip): {saves: [{file, series, fileTime, entry, bytes}], series, fault},
+// entry the token vx_zip_load takes, bytes its compressed size, series the archive's own,
+// fault the message of a directory that ends early (after the saves before, and only
+// then); or {error, series} for an archive that cannot be read; or {need}.
+EMSCRIPTEN_KEEPALIVE const char* vx_zip_saves(Engine* engine, const char* archive, double size,
+                                              double lastModified, const std::uint8_t* packed,
+                                              std::int32_t packedLength) {
+    return answerOrError(engine, [&] {
+        const std::uint64_t archiveSize = std::uint64_t(fileLength(size));
+        const ArchiveSlices slices(packedSlices(packed, packedLength), archiveSize);
+        core::ZipDirectory directory;
+        try {
+            directory = core::readZipArchive(slices.reader(), archiveSize);
+        } catch (const NeedBytes& need) {
+            return needJson(need.offset, need.length);
+        } catch (const core::CoreError& e) {
+            return JsonText()
+                .add("error", core::cannotReadArchiveMessage(shownName(archive), e.message()))
+                .add("series", archiveSeries(archive))
+                .finish();
+        }
+        std::vector<std::string> saves;
+        for (const core::ZipSave& save : core::savesInZip(directory))
+            saves.push_back(archiveSaveJson(archive, directory.entries[save.entry], save.folder,
+                                            secondsOf(lastModified)));
+        JsonText json;
+        json.addObjects("saves", saves).add("series", archiveSeries(archive));
+        if (!directory.fault.empty())
+            json.add("fault", core::archiveNotWholeMessage(shownName(archive), directory.fault));
+        return json.finish();
+    });
+}
+
+// The row of an archive the page could not read (the browser's reason, or the core's for a
+// file that changed while it was read when changed is not 0): {error, series}, as
+// vx_zip_saves gives them.
+EMSCRIPTEN_KEEPALIVE const char* vx_cannot_read_archive(Engine* engine, const char* archive,
+                                                        const char* reason, int changed) {
+    const std::string_view why = changed ? core::kFileChangedWhileRead : std::string_view(reason);
+    return answer(engine, JsonText()
+                              .add("error", core::cannotReadArchiveMessage(shownName(archive), why))
+                              .add("series", archiveSeries(archive))
+                              .finish());
+}
+
+// Loads the save of an entry that vx_zip_saves listed (its token) as vx_load does, through
+// core::readZipEntry: what vx_load answers, or its error (the command's for that entry), or
+// {need}. file is the row's name.
+EMSCRIPTEN_KEEPALIVE const char* vx_zip_load(Engine* engine, const char* token, const char* file,
+                                             double archiveSize, const std::uint8_t* packed,
+                                             std::int32_t packedLength,
+                                             const char* decimalSeparator) {
+    return answerOrError(engine, [&] {
+        const ArchiveEntry listed = archiveEntryOfToken(token);
+        const std::uint64_t size = std::uint64_t(fileLength(archiveSize));
+        const ArchiveSlices slices(packedSlices(packed, packedLength), size);
+        if (!engine->image) engine->image = std::make_unique<core::SaveImage>();
+        core::SaveImage& image = *engine->image;
+        image.discardRead();
+        try {
+            core::readZipEntry(image, shownName(file), listed.entry, slices.reader(),
+                               listed.modified);
+        } catch (const NeedBytes& need) {
+            return entryNeed(need, listed.entry, size);
+        }
+        image.commitLoad();
+        return describe(core::readSave(image.data(), image.size(), image.decodeOutcome()),
+                        decimalSeparator);
+    });
+}
+
+// Where a listed entry's compressed data lies, for the page's own expansion of a deflated
+// one (DecompressionStream): {dataAt, compressed, size, deflated} (its offset in the archive,
+// its length, the size it expands to, whether it is deflated), or {error} (vx_zip_load
+// gives the command's message for it), or {need}.
+EMSCRIPTEN_KEEPALIVE const char* vx_zip_data(Engine* engine, const char* token, double archiveSize,
+                                             const std::uint8_t* packed,
+                                             std::int32_t packedLength) {
+    return answerOrError(engine, [&] {
+        const core::ZipEntry entry = archiveEntryOfToken(token).entry;
+        const std::uint64_t size = std::uint64_t(fileLength(archiveSize));
+        const ArchiveSlices slices(packedSlices(packed, packedLength), size);
+        std::vector<std::uint8_t> header(core::zipLocalHeaderLength(entry));
+        try {
+            header.resize(slices.reader()(entry.localHeaderAt, header.data(), header.size()));
+        } catch (const NeedBytes& need) {
+            return entryNeed(need, entry, size);
+        }
+        return JsonText()
+            .add("dataAt", double(core::zipEntryDataAt(header, entry)))
+            .add("compressed", double(entry.compressedSize))
+            .add("size", double(entry.size))
+            .add("deflated", entry.method == 8)
+            .finish();
+    });
+}
+
+// The save of a listed entry that the page expanded itself (length bytes at expanded):
+// loaded as vx_zip_load loads it where the bytes are as many as the archive's directory
+// says and their CRC-32 is its; else {retry: true}, and vx_zip_load gives the reason.
+EMSCRIPTEN_KEEPALIVE const char* vx_zip_load_expanded(Engine* engine, const char* token,
+                                                      const char* file,
+                                                      const std::uint8_t* expanded,
+                                                      std::int32_t length,
+                                                      const char* decimalSeparator) {
+    return answerOrError(engine, [&] {
+        const ArchiveEntry listed = archiveEntryOfToken(token);
+        if (length < 0 || std::uint64_t(length) != listed.entry.size ||
+            core::crc32(expanded, std::size_t(length)) != listed.entry.crc)
+            return JsonText().add("retry", true).finish();
+        if (!engine->image) engine->image = std::make_unique<core::SaveImage>();
+        core::SaveImage& image = *engine->image;
+        image.discardRead();
+        image.readBytes(shownName(file), expanded, length, listed.modified);
+        image.commitLoad();
+        return describe(core::readSave(image.data(), image.size(), image.decodeOutcome()),
+                        decimalSeparator);
     });
 }
 

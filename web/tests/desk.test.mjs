@@ -36,6 +36,10 @@ const saves = [
 writeSave(folder, "own.json", Buffer.from(JSON.stringify({ name: "Our league", version: "24.10",
   difficulty: ["Deity", "Warlord"], minPlayers: 4 })));
 
+// The fields of a CSV line, unquoted.
+const csvFields = (line) => Array.from(line.matchAll(/(?:^|,)("(?:[^"]|"")*"|[^,]*)/g),
+  ([, field]) => field.replace(/^"([\s\S]*)"$/, "$1").replace(/""/g, "\""));
+
 function reportCsv(files, args) {
   return vexmoor(["report", "--csv", ...args, ...files], folder).stdout;
 }
@@ -93,7 +97,7 @@ describe("competition profiles", () => {
     assert.deepEqual(problems, []);
   });
 
-  test("the save on show gets the profile's verdict and reasons beside the lamp", async () => {
+  test("the save on show gets the profile's verdict, reasons and the start file and saves it is beside the lamp", async () => {
     const { page } = await openPage(browser);
     assert.ok(await page.isHidden("#profileVerdict"));
     for (const file of exampleProfiles) {
@@ -105,9 +109,14 @@ describe("competition profiles", () => {
           ok: document.getElementById("profileVerdict").dataset.ok,
           name: document.querySelector("#profileVerdict strong").textContent,
           reasons: Array.from(document.querySelectorAll("#profileVerdict li"), (li) => li.textContent),
+          matched: document.querySelector("#profileVerdict .matched")?.textContent || "",
         }));
-        assert.deepEqual(shown, { ok: String(report.profile.ok), name, reasons: report.profile.reasons },
+        // The start file and saves matched, in the brackets of the report's Profile column.
+        const [header, line] = reportCsv([save], ["--profile", join(profilesDir, file)]).split("\n").map(csvFields);
+        const matched = /^(?:(?:ok|failed)(?: \((.*?)\))?(?::|$))?/.exec(line[header.indexOf("profile")])[1] || "";
+        assert.deepEqual(shown, { ok: String(report.profile.ok), name, reasons: report.profile.reasons, matched },
           `${save} against ${file}`);
+        if (file === "cotm162-three-classes.json" && save === "cotm162.SAV") assert.equal(matched, "start file Open");
       }
     }
   });

@@ -257,6 +257,23 @@ test("the pool keeps to the workers the memory budget allows for the rows the pa
   assert.deepEqual(await outcomes(promises.slice(0, 12)), Array(12).fill("answered"));
 });
 
+test("an archive's entries are handed over from where the worker asks, also once every file is", async () => {
+  const { pool, workers } = scriptedPool(1);
+  const archive = new File(["0123456789"], "a.zip");
+  const entry = (name) => pool.read(archive, () => ({ kind: "read", file: archive, name }), { archived: true });
+  const promises = ["a.zip/1.sav", "a.zip/2.sav"].map(entry);
+  assert.deepEqual(workers[0].messages.map((m) => m.name), ["a.zip/1.sav", "a.zip/2.sav"]);
+  workers[0].onmessage({ data: { id: 2, kind: "unreadable", start: 3, length: 4 } });
+  await tick();
+  assert.equal(new TextDecoder().decode(workers[0].messages[2].bytes), "3456");
+  // Plain files go with their bytes from now on; an entry's bytes are where its worker says.
+  promises.push(entry("a.zip/3.sav"));
+  await tick();
+  assert.deepEqual([workers[0].messages[3].name, workers[0].messages[3].bytes], ["a.zip/3.sav", undefined]);
+  for (const id of [1, 2, 3]) workers[0].onmessage({ data: { id, kind: "read" } });
+  assert.deepEqual(await outcomes(promises), ["answered", "answered", "answered"]);
+});
+
 test("a file the page cannot read either: its request is rejected with the browser's message", async () => {
   const { pool, workers } = scriptedPool(1);
   const file = { name: "gone.sav", size: 10, slice: () => new WorkerUnreadableFile([], "gone.sav") };

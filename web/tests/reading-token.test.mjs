@@ -1,4 +1,4 @@
-// The reading token between engines (core/ReadingToken.h): one engine's token is good in
+// The reading token between engines (core/format/ReadingToken.h): one engine's token is good in
 // another, as the page's engine takes its workers', and every call that takes a token
 // refuses one that no engine wrote with the engine's message, whatever the page does.
 import assert from "node:assert/strict";

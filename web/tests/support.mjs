@@ -82,9 +82,10 @@ export async function downloadedCsv(page) {
   return Buffer.concat(chunks).toString("utf8");
 }
 
-// Runs the desktop program; stdout, stderr and the exit status.
-export function vexmoor(args, cwd) {
-  const run = spawnSync(vexmoorBinary, args, { cwd, encoding: "utf8", env: process.env });
+// Runs the desktop program; stdout, stderr (texts, or Buffers of their bytes for the
+// encoding "buffer") and the exit status.
+export function vexmoor(args, cwd, encoding = "utf8") {
+  const run = spawnSync(vexmoorBinary, args, { cwd, encoding, env: process.env });
   if (run.error) throw run.error;
   return { stdout: run.stdout, stderr: run.stderr, status: run.status };
 }

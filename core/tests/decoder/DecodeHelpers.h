@@ -10,7 +10,7 @@
 #include <ostream>
 #include <vector>
 
-#include "core/Explode.h"
+#include "core/format/Explode.h"
 
 namespace vexmoor::core {
 

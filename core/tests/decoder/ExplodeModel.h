@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/Explode.h"
+#include "core/format/Explode.h"
 
 namespace vexmoor::testkit {
 

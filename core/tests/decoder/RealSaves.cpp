@@ -4,8 +4,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/Explode.h"
-#include "core/SaveImage.h"
+#include "core/format/Explode.h"
+#include "core/format/SaveImage.h"
 
 namespace vexmoor::testkit {
 

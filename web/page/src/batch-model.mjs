@@ -3,6 +3,7 @@
 // game, the kinds of rows the counts and the filter name, and the CSV. The saves are read
 // by an EnginePool; the page draws what this holds.
 import { savesColumns, seriesColumns } from "./table-columns.mjs";
+import { archiveEntries } from "./zip-intake.mjs";
 
 // The counts always list the three lights, the other kinds when a row has them.
 const alwaysCounted = ["green", "yellow", "red"];
@@ -13,7 +14,8 @@ export const rowKinds = (row) => row.report.kinds;
 
 export class Batch {
   // The saves in the order given, null until read: {index, file (the name the report
-  // gives it), fileTime, source (the File), series, reading | loadError, report}.
+  // gives it), fileTime, source (the File: an archive's, for its entries), series, zip (an
+  // archive's entry: zip-intake.mjs), reading | loadError, report}.
   rows = [];
   // The rows read, in the table's order; the same array for the batch's life.
   order = [];
@@ -23,21 +25,25 @@ export class Batch {
   sort = { column: null, ascending: true };
   filter = null;   // the kind of row shown alone (rowKinds), or every row
   refereeColumns = new Set();  // the referee's columns shown besides the report's
+  listing = 0;     // additions waiting for an archive's saves to be listed
   #engine;
   #pool;
   #onRow;
+  #onListed;
   #reads = new AbortController();  // the requests of the saves asked for since the last stop
+  #additions = Promise.resolve();  // the additions that list archives, in their order
   #rejudgeNext = -1;
   #changes = 0;        // counts every change of the rows or their judgement
   #series = null;      // the series judged last: {changes, parts}
   #seriesRun = null;   // the series being judged in slices: {changes, rows, steps}
 
   // judgedWith: the parameters the rows are judged with (the reload control took them);
-  // onRow() is told of each row read.
-  constructor(engine, pool, { judgedWith, onRow = () => {} }) {
+  // onRow() is told of each row read, onListed() of each addition whose archives are listed.
+  constructor(engine, pool, { judgedWith, onRow = () => {}, onListed = () => {} }) {
     this.#engine = engine;
     this.#pool = pool;
     this.#onRow = onRow;
+    this.#onListed = onListed;
     this.judgedWith = judgedWith;
     this.kindNames = engine.rowKinds();  // {kinds: [[kind, English, Russian]...], all}
     this.setColumns();
@@ -48,7 +54,7 @@ export class Batch {
   }
 
   get busy() {
-    return this.waiting > 0;
+    return this.waiting > 0 || this.listing > 0;
   }
 
   // The columns after a change of profile or of the referee's columns: every row is
@@ -64,42 +70,67 @@ export class Batch {
 
   // Adds saves ({file, name, series}) after those there, in the order given, and asks the
   // pool for them. A folder's saves are one series, the saves chosen or dropped as files
-  // one more ("").
+  // one more (""). A zip archive ({file, name, archive: true}) stands for its saves, listed
+  // first (archiveEntries: each folder in it a series); they keep their place among the
+  // others, and what comes after waits for them.
   add(entries) {
     const signal = this.#reads.signal;
     this.#pool.fitTo?.(this.rows.length + entries.length);
-    for (const { file, name, series = "" } of entries) {
-      const index = this.rows.length;
-      this.rows.push(null);
-      this.waiting += 1;
-      const sent = {};
-      const request = () => {
-        Object.assign(sent, { judgedWith: this.judgedWith, profile: this.profile });
-        return { kind: "read", file, name, parameters: this.judgedWith, profileText: this.profileText };
-      };
-      this.#pool.read(file, request, { signal }).then((answer) => {
-        if (signal.aborted) return;
-        const current = sent.judgedWith === this.judgedWith && sent.profile === this.profile;
-        this.#addRow(index, answer.row, current ? JSON.parse(answer.report) : null, file, series);
-      }, (error) => {
-        if (signal.aborted) return;
-        // No answer from the engine: the row says why, as the report gives a file it
-        // could not read.
-        const failed = { file: name, fileTime: this.#engine.fileTime(file.lastModified),
-          error: this.#engine.cannotReadMessage(name, error) };
-        this.#addRow(index, failed, null, file, series);
-      });
+    if (this.listing === 0 && !entries.some((entry) => entry.archive)) {
+      for (const entry of entries) this.#ask(entry, signal);
+      return;
     }
+    this.listing += 1;
+    this.#additions = this.#additions.then(async () => {
+      for (const entry of entries) {
+        if (signal.aborted) break;
+        const saves = entry.archive ? await archiveEntries(this.#engine, entry.file, entry.name) : [entry];
+        if (signal.aborted) break;
+        if (entry.archive) this.#pool.fitTo?.(this.rows.length + saves.length);  // its saves counted now
+        for (const save of saves) this.#ask(save, signal);
+      }
+    }).finally(() => {
+      this.listing -= 1;
+      this.#onListed();
+    });
+  }
+
+  // One save's row asked of the pool; an archive's own row (entry.error) is there at once.
+  #ask({ file, name, series = "", fileTime, zip, error }, signal) {
+    const index = this.rows.length;
+    this.rows.push(null);
+    this.waiting += 1;
+    if (error) {
+      this.#addRow(index, { file: name, fileTime: fileTime || "", error }, null, file, series);
+      return;
+    }
+    const sent = {};
+    const request = () => {
+      Object.assign(sent, { judgedWith: this.judgedWith, profile: this.profile });
+      return { kind: "read", file, name, zip, fileTime, parameters: this.judgedWith, profileText: this.profileText };
+    };
+    this.#pool.read(file, request, { signal, archived: Boolean(zip) }).then((answer) => {
+      if (signal.aborted) return;
+      const current = sent.judgedWith === this.judgedWith && sent.profile === this.profile;
+      this.#addRow(index, answer.row, current ? JSON.parse(answer.report) : null, file, series, zip);
+    }, (failure) => {
+      if (signal.aborted) return;
+      // No answer from the engine: the row says why, as the report gives a file it
+      // could not read.
+      const failed = { file: name, fileTime: fileTime ?? this.#engine.fileTime(file.lastModified),
+        error: this.#engine.cannotReadMessage(name, failure) };
+      this.#addRow(index, failed, null, file, series, zip);
+    });
   }
 
   // A row as the worker read it, with its report when the worker judged it with the
   // parameters and the profile that hold now; source is the file read, for its date and
   // to expand it again for "Save expanded".
-  #addRow(index, answer, report, source, series) {
+  #addRow(index, answer, report, source, series, zip) {
     this.waiting -= 1;
     const { file, fileTime, error, reading } = answer;
-    const row = error ? { index, file, fileTime, source, series, loadError: error, report }
-      : { index, file, fileTime, source, series, reading, report };
+    const row = error ? { index, file, fileTime, source, series, zip, loadError: error, report }
+      : { index, file, fileTime, source, series, zip, reading, report };
     if (!report) this.judgeRow(row);
     this.#changes += 1;
     this.rows[index] = row;

@@ -4,6 +4,7 @@
 import { Batch } from "./batch-model.mjs";
 import { CountsLine, renderColumnChoices } from "./desk-controls.mjs";
 import { $, download } from "./dom.mjs";
+import { textBytes } from "./engine-api.mjs";
 import { TableView } from "./table-view.mjs";
 import { plain, words } from "./words.mjs";
 
@@ -36,7 +37,8 @@ export class Desk {
     this.#fields = fields;
     this.#announcer = announcer;
     this.#settings = settings;
-    const batch = new Batch(engine, pool, { judgedWith: fields.read(), onRow: () => this.#scheduleDraw() });
+    const batch = new Batch(engine, pool, { judgedWith: fields.read(), onRow: () => this.#scheduleDraw(),
+      onListed: () => this.#scheduleDraw() });
     this.#batch = batch;
     this.#view = new TableView({ table: $("table"), rest: $("tableRest"), wrap: $("tablewrap"), empty: $("tableEmpty") });
     const shown = (row) => batch.shownByFilter(row);
@@ -68,10 +70,12 @@ export class Desk {
     this.#rebuild();
   }
 
-  // Saves ({file, name, series}) join the table after those there.
+  // Saves ({file, name, series}) and zip archives ({file, name, archive: true}) join the
+  // table after those there.
   add(entries) {
     if (entries.length === 0) return;
     this.#batch.add(entries);
+    this.showPending(true);
     this.#scheduleDraw();
   }
 
@@ -91,12 +95,13 @@ export class Desk {
     if (this.#batch.startRejudge(taken)) setTimeout(() => this.#rejudgeSlice(), 0);
   }
 
-  // The requests the workers have not answered, the rows read but not yet drawn and the
-  // series being judged (one), for
-  // scripts that wait for the page (body[data-pending]): written at once when it becomes
-  // or stops being 0, else with the batch's drawing.
+  // The requests the workers have not answered, the rows read but not yet drawn, the
+  // additions whose archives are being listed and the series being judged (one), for
+  // scripts that wait for the page (body[data-pending]): written at once when it becomes or
+  // stops being 0, else with the batch's drawing.
   showPending(now = false) {
-    const text = String(this.#pool.pending + this.#batch.fresh.length + (this.#view.judging ? 1 : 0));
+    const text = String(this.#pool.pending + this.#batch.fresh.length + this.#batch.listing +
+      (this.#view.judging ? 1 : 0));
     if (now || text === "0" || document.body.dataset.pending === "0") document.body.dataset.pending = text;
     document.body.dataset.workers = String(this.#pool.size);  // for scripts that measure the page
   }
@@ -211,6 +216,7 @@ export class Desk {
 
   #downloadCsv() {
     if (this.#batch.rejudging) this.#rejudgeSlice(true);
-    download(new Blob([this.#batch.csv(this.#oneGame)], { type: "text/csv" }), "vexmoor-report.csv");
+    // The names' bytes as the archives hold them, as the command writes them.
+    download(new Blob([textBytes(this.#batch.csv(this.#oneGame))], { type: "text/csv" }), "vexmoor-report.csv");
   }
 }

@@ -15,6 +15,43 @@ export async function openVexmoorEngine(createModule) {
 // What an error says: an Error's message, or the value itself.
 const reasonOf = (error) => String(error && error.message || error);
 
+const utf8 = new TextEncoder();
+
+// A name's bytes. Names are bytes (an archive's are in whatever encoding it was made in):
+// the engine's JSON writes each byte that is not part of UTF-8 as the lone surrogate U+DC00
+// + byte (core::jsonString, Python's surrogateescape), and this gives the bytes back, so
+// that a row's name reaches the engine again, and the CSV, byte for byte.
+export function textBytes(text) {
+  if (!/[\uDC80-\uDCFF]/.test(text)) return utf8.encode(text);
+  const parts = [];
+  let from = 0;
+  for (let i = 0; i < text.length; ++i) {
+    const unit = text.charCodeAt(i);
+    const next = text.charCodeAt(i + 1);
+    if (unit >= 0xD800 && unit <= 0xDBFF && next >= 0xDC00 && next <= 0xDFFF) ++i;
+    else if (unit >= 0xDC80 && unit <= 0xDCFF) {
+      parts.push(utf8.encode(text.slice(from, i)), Uint8Array.of(unit - 0xDC00));
+      from = i + 1;
+    }
+  }
+  parts.push(utf8.encode(text.slice(from)));
+  const bytes = new Uint8Array(parts.reduce((sum, part) => sum + part.length, 0));
+  let at = 0;
+  for (const part of parts) {
+    bytes.set(part, at);
+    at += part.length;
+  }
+  return bytes;
+}
+
+// A name as a C string of its bytes (ccall's "array").
+function nameArgument(text) {
+  const bytes = textBytes(text);
+  const argument = new Uint8Array(bytes.length + 1);
+  argument.set(bytes);
+  return argument;
+}
+
 class VexmoorEngine {
   #handle;
 
@@ -98,18 +135,13 @@ class VexmoorEngine {
   // A competition's profile from the bytes of the file `name`, as `vexmoor report
   // --profile` reads it: {name} or {error} with the command's message.
   readProfile(name, bytes) {
-    const place = this.module._malloc(Math.max(1, bytes.length));
-    if (!place) return { error: "Not enough memory" };
-    try {
-      this.module.HEAPU8.set(bytes, place);
-      return this.#call("vx_profile", ["string", "number", "number"], [name, place, bytes.length]);
-    } finally {
-      this.module._free(place);
-    }
+    return this.#withMemory(bytes.length, (heap, place) => heap.set(bytes, place), (place, length) =>
+      this.#call("vx_profile", ["string", "number", "number"], [name, place, length]));
   }
 
   // A loaded save (its reading token, as load() gave it) against a profile's text that
-  // readProfile() took: {profileName, profileOk, profileReasons}.
+  // readProfile() took: {profileName, profileOk, profileReasons, profileMatched} and, where
+  // the profile names them, profileStartFiles and profileSaves (the names matched).
   checkProfile(profileText, reading) {
     return this.#call("vx_check_profile", ["string", "string"], [profileText, reading]);
   }
@@ -145,8 +177,8 @@ class VexmoorEngine {
   // reportRow() as its JSON text, which a worker passes to the page as it is: one string
   // crosses between threads faster than the many values of the row.
   reportRowText(row, parameters, profileText = "") {
-    return this.#callText("vx_report_row", ["string", "string", "string", "string", "string",
-      "string", "string", "string"], [row.file, row.fileTime, row.reading, parameters.days,
+    return this.#callText("vx_report_row", ["array", "string", "string", "string", "string",
+      "string", "string", "string"], [nameArgument(row.file), row.fileTime, row.reading, parameters.days,
       parameters.sessions, parameters.minMinutes, parameters.separator, profileText]);
   }
 
@@ -155,7 +187,7 @@ class VexmoorEngine {
   // for a file that changed while it was read.
   cannotReadMessage(name, error, { changed = false } = {}) {
     const reason = changed ? "" : reasonOf(error);
-    return this.#call("vx_cannot_read", ["string", "string", "number"], [name, reason, changed ? 1 : 0]).text;
+    return this.#call("vx_cannot_read", ["array", "string", "number"], [nameArgument(name), reason, changed ? 1 : 0]).text;
   }
 
   // The message of a profile's file that could not be read, as `vexmoor report --profile`
@@ -183,8 +215,8 @@ class VexmoorEngine {
 
   // unloadedRow() as its JSON text.
   unloadedRowText(file, error, profileShown = false) {
-    return this.#callText("vx_report_unloaded", ["string", "string", "number"],
-      [file, error, profileShown ? 1 : 0]);
+    return this.#callText("vx_report_unloaded", ["array", "string", "number"],
+      [nameArgument(file), error, profileShown ? 1 : 0]);
   }
 
   // Rows (as reportRow() takes them, or {file, loadError}, each with the folder it came
@@ -211,9 +243,9 @@ class VexmoorEngine {
       const row = rows[i];
       const folder = row.series || "";
       const added = row.loadError
-        ? this.#call("vx_series_add_unloaded", ["string", "string", "string"], [folder, row.file, row.loadError])
-        : this.#call("vx_series_add", ["string", "string", "string", "string", "string", "string",
-          "string", "string", "string"], [folder, row.file, row.fileTime, row.reading, parameters.days,
+        ? this.#call("vx_series_add_unloaded", ["string", "array", "string"], [folder, nameArgument(row.file), row.loadError])
+        : this.#call("vx_series_add", ["string", "array", "string", "string", "string", "string",
+          "string", "string", "string"], [folder, nameArgument(row.file), row.fileTime, row.reading, parameters.days,
           parameters.sessions, parameters.minMinutes, parameters.separator, profileText]);
       if (added.error) return added;
       if ((i + 1) % slice === 0) yield;
@@ -230,6 +262,80 @@ class VexmoorEngine {
     }
     let next = 0;
     return { series: judged.series.map((part) => ({ ...part, rows: described.slice(next, next += part.rows) })) };
+  }
+
+  // Whether a name given to the page stands for a zip archive of saves (ending in .zip in
+  // any case), which the page reads as a folder.
+  isZipName(name) {
+    return this.module.ccall("vx_is_zip_name", "number", ["string"], [name]) !== 0;
+  }
+
+  // Zip archives: each call takes the slices of the archive read so far ([{start, bytes}])
+  // and may answer {need: {start, length}}, the bytes to read and give as well (zip-intake.mjs).
+
+  // The saves of the zip archive `file` whose rows are named `name/PATH`: {saves: [{file,
+  // series, fileTime, entry, bytes}], series, fault} or {error, series}.
+  zipSaves(name, file, slices) {
+    return this.#withSlices(slices, (place, length) => this.#call("vx_zip_saves",
+      ["string", "number", "number", "number", "number"], [name, file.size, file.lastModified, place, length]));
+  }
+
+  // The row of an archive that the page could not read, as the command words it: {error,
+  // series}; { changed: true } for one that changed while it was read.
+  cannotReadArchive(name, error, { changed = false } = {}) {
+    const reason = changed ? "" : reasonOf(error);
+    return this.#call("vx_cannot_read_archive", ["string", "string", "number"], [name, reason, changed ? 1 : 0]);
+  }
+
+  // Loads the save of a listed entry (its token), named `file`, of the archive of
+  // `archiveSize` bytes: what load() answers, or {error}.
+  zipLoad(token, file, archiveSize, slices, separator) {
+    return this.#withSlices(slices, (place, length) => this.#call("vx_zip_load",
+      ["string", "array", "number", "number", "number", "string"],
+      [token, nameArgument(file), archiveSize, place, length, separator]));
+  }
+
+  // Where a listed entry's compressed data lies: {dataAt, compressed, size, deflated} or {error}.
+  zipData(token, archiveSize, slices) {
+    return this.#withSlices(slices, (place, length) => this.#call("vx_zip_data",
+      ["string", "number", "number", "number"], [token, archiveSize, place, length]));
+  }
+
+  // The save of a listed entry that the page expanded (`bytes`), loaded as zipLoad() loads
+  // it where they are the entry's; {retry: true} where they are not (zipLoad() says why).
+  zipLoadExpanded(token, file, bytes, separator) {
+    return this.#withMemory(bytes.length, (heap, place) => heap.set(bytes, place), (place, length) =>
+      this.#call("vx_zip_load_expanded", ["string", "array", "number", "number", "string"],
+        [token, nameArgument(file), place, length, separator]));
+  }
+
+  // The slices in the module's memory, as the engine takes them: each its start (8 bytes)
+  // and length (4 bytes), little-endian, then its bytes.
+  #withSlices(slices, call) {
+    const length = slices.reduce((sum, slice) => sum + 12 + slice.bytes.length, 0);
+    return this.#withMemory(length, (heap, place) => {
+      const view = new DataView(heap.buffer);
+      let at = place;
+      for (const { start, bytes } of slices) {
+        view.setUint32(at, start % 2 ** 32, true);
+        view.setUint32(at + 4, Math.floor(start / 2 ** 32), true);
+        view.setUint32(at + 8, bytes.length, true);
+        heap.set(bytes, at + 12);
+        at += 12 + bytes.length;
+      }
+    }, call);
+  }
+
+  // `length` bytes of the module's memory for one call, filled by fill(heap, place) first.
+  #withMemory(length, fill, call) {
+    const place = this.module._malloc(Math.max(1, length));
+    if (!place) return { error: "Not enough memory" };
+    try {
+      fill(this.module.HEAPU8, place);
+      return call(place, length);
+    } finally {
+      this.module._free(place);
+    }
   }
 
   // The decoder alone, on memory of the module (for the benchmark).

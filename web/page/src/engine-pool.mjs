@@ -19,7 +19,7 @@
 // the page reads the bytes the worker asks for and sends the request again with them
 // (transferred): the file keeps its room in that worker meanwhile, so the worker's count
 // of saves bounds what the page holds too. From then on the page reads every file for its
-// worker from the start: a worker's read that fails costs a round trip and leaves its
+// worker from the start (an archive's entry still where its worker asks): a worker's read that fails costs a round trip and leaves its
 // buffer to the collector.
 
 // Each pool worker has up to six saves at a time: the browser reads the next while its
@@ -104,17 +104,19 @@ export class EnginePool {
   }
 
   // One save of a batch: request() makes the message when a worker takes it (so that it
-  // carries the parameters that hold then).
-  read(file, request, { signal } = {}) {
-    return this.#job({ file, request, signal }, (job) => {
+  // carries the parameters that hold then). archived: the save is an entry of the zip
+  // archive file, whose bytes the worker asks for where it cannot read them itself.
+  read(file, request, { signal, archived = false } = {}) {
+    return this.#job({ file, request, signal, archived }, (job) => {
       this.#queue.push(job);
       this.#dispatch();
     });
   }
 
-  // One save alone ({kind: "load", file, name, image}), at once.
+  // One save alone ({kind: "load", file, name, image}, with zip and fileTime for an
+  // archive's entry), at once.
   load(message, { signal } = {}) {
-    return this.#job({ file: message.file, request: () => message, signal, single: true }, (job) => {
+    return this.#job({ file: message.file, request: () => message, signal, archived: Boolean(message.zip), single: true }, (job) => {
       this.#single ||= this.#start();
       this.#post(this.#single, job);
     });
@@ -180,8 +182,9 @@ export class EnginePool {
     this.#jobs.set(job.id, job);
     this.#onChange();
     if (!entry.timer) this.#watchProgress(entry);
-    if (this.#handOverAll) {
-      this.#handOver(job, job.file.size > this.#largestFile ? 2 : job.file.size);
+    // An archive's entry lies somewhere in its file: the worker says which bytes it needs.
+    if (this.#handOverAll && !job.archived) {
+      this.#handOver(job, 0, job.file.size > this.#largestFile ? 2 : job.file.size);
       return;
     }
     entry.worker.postMessage({ ...job.request(), id: job.id, separator: this.#separator });
@@ -244,7 +247,7 @@ export class EnginePool {
     this.#watchProgress(entry);
     if (message.kind === "unreadable" && !job.handed) {
       this.#handOverAll = true;
-      this.#handOver(job, message.length);
+      this.#handOver(job, message.start || 0, message.length);
       return;
     }
     this.#leave(job);
@@ -259,13 +262,13 @@ export class EnginePool {
     this.#dispatch();
   }
 
-  // The page reads the first length bytes of the job's file for its worker, once.
-  async #handOver(job, length) {
+  // The page reads the length bytes from start of the job's file for its worker, once.
+  async #handOver(job, start, length) {
     job.handed = true;
     const entry = job.entry;
     let bytes;
     try {
-      bytes = await job.file.slice(0, length).arrayBuffer();
+      bytes = await job.file.slice(start, start + length).arrayBuffer();
     } catch (e) {
       if (job.answered || job.entry !== entry) return;
       this.#answered(entry, { id: job.id, kind: "failed", message: e && e.message || String(e) });

@@ -64,7 +64,7 @@ async function main() {
   offerLink({ button: $("copyLink"), output: $("linkCopied"), fields, engine, rejected: () => card.judge(null) });
   takeSaves({ fileInput: $("file"), batchInput: $("batch"), folderInput: $("batchFolder"), veil: $("dropveil"),
     batchArea: $("referees"), load: (file) => card.load(file), add: (entries) => desk.add(entries),
-    isSave: (name) => engine.isSaveFileName(name) });
+    isSave: (name) => engine.isSaveFileName(name), isArchive: (name) => engine.isZipName(name) });
 
   const kept = settings.restoreParameters(fields, engine);
   profiles.restore(kept.profile);

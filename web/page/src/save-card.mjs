@@ -14,7 +14,7 @@ export class SaveCard {
   #fields;
   #announcer;
   #separator;
-  #save = null;  // {name, facts, image (null until read), file}
+  #save = null;  // {name, facts, image (null until read), file, fileTime, zip (an archive's entry)}
   #loadFailed = false;  // the last load failed and left no save on show
   #placeholderText = Array.from($("fileName").childNodes, (n) => n.cloneNode(true));
 
@@ -78,7 +78,7 @@ export class SaveCard {
       this.#failed(result.error);
       return;
     }
-    this.#show({ name: file.name, facts: result, image: null, file });
+    this.#show({ name: file.name, facts: result, image: null, file, fileTime: result.fileTime });
   }
 
   // A row of the table, as if its save had been loaded alone: the engine gives again
@@ -90,7 +90,7 @@ export class SaveCard {
       return;
     }
     this.#show({ name: row.file, facts: this.#engine.reading(row.reading, this.#separator), image: null,
-      file: row.source });
+      file: row.source, fileTime: row.fileTime, zip: row.zip });
     $("single").scrollIntoView({ block: "start" });
   }
 
@@ -113,7 +113,7 @@ export class SaveCard {
     $("fileName").textContent = save.name;
     $("fileName").dataset.placeholder = "false";
     $("fileName").classList.remove("placeholder");
-    $("fileDate").textContent = this.#dateText(save.file.lastModified);
+    $("fileDate").textContent = this.#dateText(save.fileTime);
     const texts = [result.turnText, result.yearText, result.playText, result.reloadsText,
       result.sessionText, result.percentText];
     resultFields.forEach((id, i) => { $(id).textContent = texts[i]; });
@@ -137,21 +137,25 @@ export class SaveCard {
     }));
   }
 
-  // The date as the browser's language writes it, of the file time the engine gives (the
-  // even second the program keeps, local "yyyy-MM-ddTHH:mm:ss", which Date reads as local).
-  #dateText(lastModified) {
-    return new Date(this.#engine.fileTime(lastModified)).toLocaleString(knownLanguage(navigator.language));
+  // The date as the browser's language writes it, of the file time the engine gave (the
+  // even second the program keeps, local time with its offset, which Date reads).
+  #dateText(fileTime) {
+    return new Date(fileTime).toLocaleString(knownLanguage(navigator.language));
   }
 
+  // An archive's entry is read again from the archive, and downloaded under its own name
+  // (after its last "/" or "\"): nothing is written under the path the archive gives it.
   async #saveExpanded() {
     const save = this.#save;
     if (!save) return;
+    const name = save.zip ? save.name : save.file.name;
     if (!save.image) {
       let answer;
       try {
-        answer = await this.#pool.load({ kind: "load", file: save.file, name: save.file.name, image: true });
+        answer = await this.#pool.load({ kind: "load", file: save.file, name, zip: save.zip,
+          fileTime: save.fileTime, image: true });
       } catch (error) {
-        answer = { result: { error: this.#engine.cannotReadMessage(save.file.name, error) } };
+        answer = { result: { error: this.#engine.cannotReadMessage(name, error) } };
       }
       if (answer.result.error) {
         $("loadError").textContent = this.#engine.errorText(answer.result.error);
@@ -159,10 +163,11 @@ export class SaveCard {
       }
       save.image = new Uint8Array(answer.image);
     }
-    download(new Blob([save.image], { type: "application/octet-stream" }), save.file.name);
+    download(new Blob([save.image], { type: "application/octet-stream" }), name.split(/[/\\]/).pop());
   }
 
-  // The profile's verdict on the save on show, beside the lamp: met, or each rule broken.
+  // The profile's verdict on the save on show, beside the lamp: met, or each rule broken,
+  // and which of the profile's start files and saves it is.
   showProfileVerdict() {
     const box = $("profileVerdict");
     const verdict = this.profile && this.#save
@@ -179,12 +184,16 @@ export class SaveCard {
     const said = document.createElement("span");
     said.append(verdict.profileOk ? words("✓ meets the profile", "соответствует профилю")
       : words("✗ fails the profile", "не соответствует профилю"));
+    // The start file and the asked-for save it is, in the words of the profile's column.
+    const matched = document.createElement("span");
+    matched.className = "matched";
+    matched.textContent = verdict.profileMatched;
     const reasons = document.createElement("ul");
     for (const reason of verdict.profileReasons) {
       const li = document.createElement("li");
       li.textContent = reason;
       reasons.append(li);
     }
-    box.replaceChildren(name, " ", said, ...(verdict.profileReasons.length ? [reasons] : []));
+    box.replaceChildren(name, " ", said, ...(verdict.profileMatched ? [": ", matched] : []), ...(verdict.profileReasons.length ? [reasons] : []));
   }
 }

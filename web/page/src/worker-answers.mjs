@@ -7,24 +7,29 @@
 //            when image is true
 //            {id, kind: "read", file, name, separator, parameters, profileText}   one save of
 //            a batch (profileText: the competition's profile, or "")
+//            either may be of an entry of a zip archive (file): with zip ({entry, archive},
+//            zip-intake.mjs) and fileTime, the entry's time as the report writes it
 //            either may carry bytes: the file's first bytes (an ArrayBuffer of the length
 //            an "unreadable" answer asked for), read by the page, then the file is not read
+//            (of an archive, the bytes from the start that answer gave)
 // Answers:   {id, kind: "loaded", result, image}  (image: the expanded save, or null)
 //            {id, kind: "read", row, report}  (row: {file, fileTime} with the save's reading
 //            token or its error; report: the JSON text of its row of the report judged with
 //            the parameters, so that the page has nothing to do for it unless they changed
 //            meanwhile)
-//            {id, kind: "unreadable", length}  the browser lets the page read the file
-//            but not this worker (a File chosen on a page from disk, in a worker made from a
-//            Blob: NotReadableError in WebKit); the page reads its first length bytes and
-//            sends the request again with them
+//            {id, kind: "unreadable", length, start}  the browser lets the page read the
+//            file but not this worker (a File chosen on a page from disk, in a worker made
+//            from a Blob: NotReadableError in WebKit); the page reads its length bytes from
+//            start (0 but for an archive's entry) and sends the request again with them
 //            {id, kind: "failed", message}
 //
 // A file's bytes are asked for as soon as its request arrives and the engine takes the
 // files in the order they came: while it analyses one save the browser reads the next, so
 // a worker given a few requests at once keeps its processor busy. It reads no more than
-// 32 MB of files ahead of the engine (always one file), so a few large saves do not all
-// lie in its memory at once.
+// 32 MB of files (of an archive's entries, their compressed bytes) ahead of the engine
+// (always one file), so a few large saves do not all lie in its memory at once.
+import { browserInflater, loadArchived, readArchived } from "./zip-intake.mjs";
+
 const readAheadBytes = 32 << 20;
 
 
@@ -161,7 +166,7 @@ function loadFile(engine, read, name, separator) {
 
 // The answer to one request, with what it transfers.
 function answerOf(engine, request, result) {
-  const fileTime = engine.fileTime(request.file.lastModified);
+  const fileTime = request.fileTime ?? engine.fileTime(request.file.lastModified);
   if (request.kind === "load") {
     result.file = request.name;
     result.fileTime = fileTime;
@@ -184,21 +189,24 @@ function answerOf(engine, request, result) {
 export function answering(enginePromise, post) {
   const spare = new SpareBuffers();
   const ahead = new ReadAhead(readAheadBytes);
+  const inflater = browserInflater();  // asked of the browser once
   let queue = Promise.resolve();
   return (request) => {
     // Bytes the page handed over are in memory already.
-    const size = request.bytes ? 0 : request.file.size;
-    const reading = ahead.room(size).then(() => enginePromise).then((engine) =>
-      readFile(engine, request.file, request.name, spare, request.bytes));
+    const size = request.bytes ? 0 : request.zip ? request.zip.bytes : request.file.size;
+    const reading = ahead.room(size).then(() => enginePromise).then((engine) => (request.zip
+      ? readArchived(engine, request) : readFile(engine, request.file, request.name, spare, request.bytes)));
     queue = queue.then(async () => {
       try {
         const engine = await enginePromise;
         const read = await reading;
         if (read.unreadable !== undefined) {
-          post({ id: request.id, kind: "unreadable", length: read.unreadable }, []);
+          const { start = 0, length = read.unreadable } = read.unreadable;
+          post({ id: request.id, kind: "unreadable", length, start }, []);
           return;
         }
-        const result = loadFile(engine, read, request.name, request.separator);
+        const result = request.zip ? await loadArchived(engine, request, read, { inflate: await inflater, spare })
+          : loadFile(engine, read, request.name, request.separator);
         if (read.buffer) spare.giveBack(read.buffer);
         else release(read.bytes);
         const { answer, transfer } = answerOf(engine, request, result);
