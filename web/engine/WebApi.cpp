@@ -34,7 +34,6 @@
 #include "core/report/ReportRow.h"
 #include "core/report/SeriesRows.h"
 #include "core/util/CoreError.h"
-#include "core/util/Crc32.h"
 #include "core/util/FileMessages.h"
 #include "core/util/FileTimeText.h"
 #include "core/util/NumberText.h"
@@ -759,55 +758,6 @@ EMSCRIPTEN_KEEPALIVE const char* vx_zip_load(Engine* engine, const char* token, 
         } catch (const NeedBytes& need) {
             return entryNeed(need, listed.entry, size);
         }
-        image.commitLoad();
-        return describe(core::readSave(image.data(), image.size(), image.decodeOutcome()),
-                        decimalSeparator);
-    });
-}
-
-// Where a listed entry's compressed data lies, for the page's own expansion of a deflated
-// one (DecompressionStream): {dataAt, compressed, size, deflated} (its offset in the archive,
-// its length, the size it expands to, whether it is deflated), or {error} (vx_zip_load
-// gives the command's message for it), or {need}.
-EMSCRIPTEN_KEEPALIVE const char* vx_zip_data(Engine* engine, const char* token, double archiveSize,
-                                             const std::uint8_t* packed,
-                                             std::int32_t packedLength) {
-    return answerOrError(engine, [&] {
-        const core::ZipEntry entry = archiveEntryOfToken(token).entry;
-        const std::uint64_t size = std::uint64_t(fileLength(archiveSize));
-        const ArchiveSlices slices(packedSlices(packed, packedLength), size);
-        std::vector<std::uint8_t> header(core::zipLocalHeaderLength(entry));
-        try {
-            header.resize(slices.reader()(entry.localHeaderAt, header.data(), header.size()));
-        } catch (const NeedBytes& need) {
-            return entryNeed(need, entry, size);
-        }
-        return JsonText()
-            .add("dataAt", double(core::zipEntryDataAt(header, entry)))
-            .add("compressed", double(entry.compressedSize))
-            .add("size", double(entry.size))
-            .add("deflated", entry.method == 8)
-            .finish();
-    });
-}
-
-// The save of a listed entry that the page expanded itself (length bytes at expanded):
-// loaded as vx_zip_load loads it where the bytes are as many as the archive's directory
-// says and their CRC-32 is its; else {retry: true}, and vx_zip_load gives the reason.
-EMSCRIPTEN_KEEPALIVE const char* vx_zip_load_expanded(Engine* engine, const char* token,
-                                                      const char* file,
-                                                      const std::uint8_t* expanded,
-                                                      std::int32_t length,
-                                                      const char* decimalSeparator) {
-    return answerOrError(engine, [&] {
-        const ArchiveEntry listed = archiveEntryOfToken(token);
-        if (length < 0 || std::uint64_t(length) != listed.entry.size ||
-            core::crc32(expanded, std::size_t(length)) != listed.entry.crc)
-            return JsonText().add("retry", true).finish();
-        if (!engine->image) engine->image = std::make_unique<core::SaveImage>();
-        core::SaveImage& image = *engine->image;
-        image.discardRead();
-        image.readBytes(shownName(file), expanded, length, listed.modified);
         image.commitLoad();
         return describe(core::readSave(image.data(), image.size(), image.decodeOutcome()),
                         decimalSeparator);

@@ -1,7 +1,7 @@
 // Zip archives of saves on the page, in each engine: chosen with Load File and dropped, an
 // archive reads as the folder it stands for, the CSV is `vexmoor report --csv`'s and, as one
-// game, `--series`'s; each engine's own DecompressionStream (or the core's Inflate where it
-// has none) expands the deflated entries, and the faults are the command's.
+// game, `--series`'s; the core's Inflate expands the deflated entries in the engine's
+// workers, and the faults are the command's.
 import assert from "node:assert/strict";
 import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";

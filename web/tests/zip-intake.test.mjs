@@ -69,8 +69,6 @@ async function entryLines(name) {
 }
 
 describe("an archive's saves", () => {
-  // The browser's DecompressionStream expands them in the browsers (archives.test.mjs);
-  // Node.js's takes bytes after a stream's end, so the page leaves it to the core.
   test("are the command's rows, each fault its row's error", async () => {
     const [header, ...expected] = command(["submission.zip"]).toString("latin1").split(/(?<=\n)/);
     const lines = await entryLines("submission.zip");

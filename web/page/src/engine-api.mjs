@@ -295,20 +295,6 @@ class VexmoorEngine {
       [token, nameArgument(file), archiveSize, place, length, separator]));
   }
 
-  // Where a listed entry's compressed data lies: {dataAt, compressed, size, deflated} or {error}.
-  zipData(token, archiveSize, slices) {
-    return this.#withSlices(slices, (place, length) => this.#call("vx_zip_data",
-      ["string", "number", "number", "number"], [token, archiveSize, place, length]));
-  }
-
-  // The save of a listed entry that the page expanded (`bytes`), loaded as zipLoad() loads
-  // it where they are the entry's; {retry: true} where they are not (zipLoad() says why).
-  zipLoadExpanded(token, file, bytes, separator) {
-    return this.#withMemory(bytes.length, (heap, place) => heap.set(bytes, place), (place, length) =>
-      this.#call("vx_zip_load_expanded", ["string", "array", "number", "number", "string"],
-        [token, nameArgument(file), place, length, separator]));
-  }
-
   // The slices in the module's memory, as the engine takes them: each its start (8 bytes)
   // and length (4 bytes), little-endian, then its bytes.
   #withSlices(slices, call) {

@@ -28,7 +28,7 @@
 // a worker given a few requests at once keeps its processor busy. It reads no more than
 // 32 MB of files (of an archive's entries, their compressed bytes) ahead of the engine
 // (always one file), so a few large saves do not all lie in its memory at once.
-import { browserInflater, loadArchived, readArchived } from "./zip-intake.mjs";
+import { loadArchived, readArchived } from "./zip-intake.mjs";
 
 const readAheadBytes = 32 << 20;
 
@@ -189,7 +189,6 @@ function answerOf(engine, request, result) {
 export function answering(enginePromise, post) {
   const spare = new SpareBuffers();
   const ahead = new ReadAhead(readAheadBytes);
-  const inflater = browserInflater();  // asked of the browser once
   let queue = Promise.resolve();
   return (request) => {
     // Bytes the page handed over are in memory already.
@@ -205,10 +204,11 @@ export function answering(enginePromise, post) {
           post({ id: request.id, kind: "unreadable", length, start }, []);
           return;
         }
-        const result = request.zip ? await loadArchived(engine, request, read, { inflate: await inflater, spare })
+        const result = request.zip ? await loadArchived(engine, request, read)
           : loadFile(engine, read, request.name, request.separator);
         if (read.buffer) spare.giveBack(read.buffer);
         else release(read.bytes);
+        for (const slice of read.slices || []) release(slice.bytes);  // an archive's entry's
         const { answer, transfer } = answerOf(engine, request, result);
         post(answer, transfer);
       } finally {

@@ -2,12 +2,11 @@
 // core (ZipArchive, ZipEntryImage) from slices of the File, never the whole file. The page
 // lists an archive's saves (archiveEntries), each a batch entry as a folder's save is; a
 // worker reads one entry's save (readArchived, then loadArchived): its local header and
-// data alone, a stored entry as it is, a deflated one expanded by the browser's
-// DecompressionStream("deflate-raw") where it has one and else by the core's Inflate. The
-// core checks each entry before a byte of it is read (its sizes against the save's
-// limits); a stream that the browser refuses or that expands to more or fewer bytes than
-// the directory says, or whose CRC-32 fails, is read again by the core, whose reason is
-// the command's.
+// data alone, a stored entry as it is, a deflated one expanded by the core's Inflate, as the
+// command expands it (the browser's DecompressionStream was tried: in every engine it was
+// no faster, and it held 430 MB more in Firefox and 300 MB more in WebKit over a zip of
+// 1,000 saves). The core checks each entry before a byte of it is read (its sizes against
+// the save's limits), then its stream, its size and its CRC-32, with the command's reasons.
 
 // Asks the engine (ask(slices)) until it needs no more bytes: each {need: {start, length}}
 // is read (read(start, length), a promise of the bytes) and given with those before.
@@ -43,58 +42,6 @@ export async function archiveEntries(engine, file, name) {
   return listed.fault ? [...saves, own(listed.fault)] : saves;
 }
 
-// DecompressionStream("deflate-raw"), which Chrome and Edge before 103, Firefox before 113
-// and Safari before 16.4 lack.
-function browserInflates() {
-  try {
-    // eslint-disable-next-line compat/compat -- guarded: the core's Inflate where it throws
-    return typeof DecompressionStream === "function" && Boolean(new DecompressionStream("deflate-raw"));
-  } catch {
-    return false;
-  }
-}
-
-// The browser's expansion where it takes exactly the streams the core takes: browserInflate
-// where the browser has DecompressionStream("deflate-raw") and it refuses bytes after a
-// stream's end, as the core does (Chromium, Firefox and WebKit do; Node.js takes them, and
-// its verdict would then not be the command's); else null, and the core expands.
-export async function browserInflater() {
-  if (!browserInflates()) return null;
-  const empty = Uint8Array.of(0x03, 0x00);  // a stream of one empty final block
-  const whole = await browserInflate(empty, 0);
-  const trailed = await browserInflate(Uint8Array.of(...empty, 0x00), 0);
-  return whole && !trailed ? browserInflate : null;
-}
-
-// The `size` bytes a raw deflate stream expands to in the browser, into `buffer` (an
-// ArrayBuffer of at least size bytes); null where it refuses the stream or it expands to
-// more (no more than a chunk beyond size is ever held) or fewer.
-async function browserInflate(compressed, size, buffer = new ArrayBuffer(size)) {
-  // eslint-disable-next-line compat/compat -- only where browserInflates()
-  const inflating = new DecompressionStream("deflate-raw");
-  const writer = inflating.writable.getWriter();
-  // The reader below sees every error of the stream; these promises only repeat it.
-  writer.write(compressed).catch(() => {});
-  writer.close().catch(() => {});
-  const reader = inflating.readable.getReader();
-  const out = new Uint8Array(buffer, 0, size);
-  let filled = 0;
-  try {
-    for (;;) {
-      const { done, value } = await reader.read();
-      if (done) return filled === size ? out : null;
-      if (value.length > size - filled) {
-        reader.cancel().catch(() => {});
-        return null;
-      }
-      out.set(value, filled);
-      filled += value.length;
-    }
-  } catch {
-    return null;
-  }
-}
-
 // The first step of reading an entry's save (request: {file, name, zip, separator, bytes}),
 // which a worker takes as soon as the request comes: the entry checked and its bytes read,
 // {slices}; or what loading it gives already ({loaded: {error}}, where it is refused before
@@ -119,24 +66,10 @@ export async function readArchived(engine, request) {
 }
 
 // The entry's save into the engine, from what readArchived gave: what load() gives, or
-// {error}. inflate(compressed, size, buffer): the browser's expansion (browserInflater()),
-// or null to leave deflated entries to the core; spare: the worker's buffers, one lent for it.
-export async function loadArchived(engine, request, read, { inflate = null, spare = null } = {}) {
+// {error}.
+export async function loadArchived(engine, request, read) {
   if (read.loaded) return read.loaded;
   const { file, name, zip, separator } = request;
-  const data = inflate ? engine.zipData(zip.entry, file.size, read.slices) : {};
-  if (data.deflated) {
-    const [{ start, bytes }] = read.slices;
-    const compressed = bytes.subarray(data.dataAt - start, data.dataAt - start + data.compressed);
-    const buffer = spare ? spare.take(data.size) : new ArrayBuffer(data.size);
-    try {
-      const expanded = compressed.length === data.compressed ? await inflate(compressed, data.size, buffer) : null;
-      const loaded = expanded && engine.zipLoadExpanded(zip.entry, name, expanded, separator);
-      if (loaded && !loaded.retry) return loaded;
-    } finally {
-      spare?.giveBack(buffer);
-    }
-  }
   return withSlices((slices) => engine.zipLoad(zip.entry, name, file.size, slices, separator),
     readerOf(file), read.slices);
 }
