@@ -26,21 +26,19 @@ SeriesEntry seriesEntry(const ReportRow& row) {
     return {row.file, true, row.facts, row.identity, row.integrity};
 }
 
-std::vector<std::size_t> seriesOrder(const std::vector<ReportRow>& rows) {
-    return seriesOrder(seriesEntries(rows));
-}
-
 std::vector<ReportRow> judgeSeries(std::vector<ReportRow> rows, std::int32_t number,
-                                   const ReloadParameters& parameters) {
+                                   const ReloadParameters& parameters,
+                                   std::vector<std::size_t>* order) {
     const std::vector<SeriesEntry> saves = seriesEntries(rows);
-    const std::vector<std::size_t> order = seriesOrder(saves);
-    std::vector<SeriesPlace> places = seriesPlaces(saves, order, number, parameters);
+    std::vector<std::size_t> gameOrder = seriesOrder(saves);
+    std::vector<SeriesPlace> places = seriesPlaces(saves, gameOrder, number, parameters);
     std::vector<ReportRow> ordered;
     ordered.reserve(rows.size());
-    for (std::size_t k = 0; k < order.size(); ++k) {
-        ordered.push_back(std::move(rows[order[k]]));
+    for (std::size_t k = 0; k < gameOrder.size(); ++k) {
+        ordered.push_back(std::move(rows[gameOrder[k]]));
         ordered.back().series = std::move(places[k]);
     }
+    if (order) *order = std::move(gameOrder);
     return ordered;
 }
 

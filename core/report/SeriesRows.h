@@ -17,12 +17,11 @@ namespace vexmoor::core {
 SeriesEntry seriesEntry(const ReportRow& row);
 
 // Gives the rows in the game's order, each with its place in series number (seriesPlaces).
+// Where order is given, it receives that order as positions into rows: the result is
+// rows[order[0]], rows[order[1]], ...
 std::vector<ReportRow> judgeSeries(std::vector<ReportRow> rows, std::int32_t number,
-                                   const ReloadParameters& parameters);
-
-// The game's order of rows as positions into rows: judgeSeries gives rows[order[0]],
-// rows[order[1]], ... in this order.
-std::vector<std::size_t> seriesOrder(const std::vector<ReportRow>& rows);
+                                   const ReloadParameters& parameters,
+                                   std::vector<std::size_t>* order = nullptr);
 
 // The heading of a series for people: "Series 1: fingerprint 0123456789abcdef, 4 saves,
 // continuous", or "..., 4 saves, not continuous: replayed, reloads back" with each flag

@@ -269,10 +269,11 @@ TEST_F(SaveSeriesTest, AWatchedSeriesJudgesEachNewSaveAsTheWholeSeriesWould) {
     for (const ReportRow& next : added) {
         SCOPED_TRACE(next.file);
         seen.push_back(next);
-        const std::vector<std::size_t> order = seriesOrder(seen);
+        std::vector<std::size_t> order;
+        const std::vector<ReportRow> whole = judgeSeries(seen, 2, ReloadParameters{}, &order);
         const std::size_t at =
             std::size_t(std::find(order.begin(), order.end(), seen.size() - 1) - order.begin());
-        const ReportRow expected = judgeSeries(seen, 2, ReloadParameters{})[at];
+        const ReportRow& expected = whole[at];
         ReportRow judged = watched(log, next);
         // Only the order of saving shows a turn back, which the whole series cannot.
         std::erase_if(judged.series->flags,

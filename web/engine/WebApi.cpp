@@ -642,9 +642,9 @@ EMSCRIPTEN_KEEPALIVE const char* vx_series_judge(Engine* engine, const char* day
         std::vector<std::string> series;
         for (std::size_t g = 0; g < groups.size(); ++g) {
             const std::int32_t number = std::int32_t(g + 1);
-            const std::vector<std::size_t> order = core::seriesOrder(groups[g]);
+            std::vector<std::size_t> order;
             std::vector<core::ReportRow> rows =
-                core::judgeSeries(std::move(groups[g]), number, parameters);
+                core::judgeSeries(std::move(groups[g]), number, parameters, &order);
             series.push_back(JsonText()
                                  .add("heading", core::seriesHeading(number, rows))
                                  .add("continuous", core::continuous(rows))
